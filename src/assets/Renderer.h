@@ -1,0 +1,15 @@
+// The GL context of the main window, the fixed render state, and the GL entry
+// points beyond version 1.1, loaded at run time.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+using TMultiTexCoord2f = void (*)(GLenum target, GLfloat s, GLfloat t);
+extern TMultiTexCoord2f MultiTexCoord2f; // glMultiTexCoord2f
+
+void InitRenderer();
+void FitWindowToScreen();
+// Loads the entry points beyond GL 1.1 from the current context; throws when
+// one is missing. InitRenderer calls it; GL tests with their own context too.
+void LoadGLEntryPoints();

@@ -1,0 +1,4 @@
+// The player's death: the final dead state.
+#pragma once
+
+void CheckPlayerDeath();

@@ -1,0 +1,16 @@
+// Bearing, vector and ray routines, and the floor query under a point.
+// Pure functions of their arguments and of GameMap, except that FloorHeightAt
+// records the piece it accepted in FloorHitIndex.
+#pragma once
+
+#include "world/Types.h"
+
+double VectorAngle(double DX, double DZ); // bearing from +Z towards +X, 0..360
+TGLVectord2 HeadingVector(double Angle);  // (cos, sin), exact on the axes
+double DotProduct(TGLVectord3 A, TGLVectord3 B);
+TGLVectord3 CrossProduct(TGLVectord3 A, TGLVectord3 B);
+// Distance along Direction to the triangle, 999 for a miss, NaN for NaN input.
+double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVectord3 Origin,
+                       TGLVectord3 Direction);
+// Height of the highest floor face under (X, Z) not above ProbeY; -899 if none.
+double FloorHeightAt(double X, double Z, double ProbeY);

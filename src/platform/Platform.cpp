@@ -1,0 +1,75 @@
+// Dispatch of the platform calls to the installed backend, and the parts of
+// the platform that need no backend: the file test and the random generator.
+#include "platform/Platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+std::unique_ptr<TPlatformBackend> Backend;
+
+// PCG32 (XSH RR): small, fast and the same on every platform.
+uint64_t RandomState = 0x853c49e6748fea9bULL;
+uint32_t SeedValue = 0;
+
+uint32_t NextRandom32() {
+  uint64_t old = RandomState;
+  RandomState = old * 6364136223846793005ULL + 1442695040888963407ULL;
+  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+  uint32_t rot = static_cast<uint32_t>(old >> 59u);
+  return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
+}
+} // namespace
+
+TPlatformBackend& SetPlatformBackend(std::unique_ptr<TPlatformBackend> backend) {
+  Backend = std::move(backend);
+  return *Backend;
+}
+
+TPlatformBackend& PlatformBackend() {
+  if (!Backend) {
+    std::fprintf(stderr, "internal error: no platform backend installed\n");
+    std::abort();
+  }
+  return *Backend;
+}
+
+bool HasPlatformBackend() { return Backend != nullptr; }
+
+uint32_t GetTickCount() { return PlatformBackend().TickCount(); }
+int64_t HighResCounter() { return PlatformBackend().Counter(); }
+int64_t HighResFrequency() { return PlatformBackend().CounterFrequency(); }
+bool IsKeyHeld(int vk) { return PlatformBackend().KeyHeld(vk); }
+TPoint GetCursorPos() { return PlatformBackend().CursorPos(); }
+void SetCursorPos(int32_t x, int32_t y) { PlatformBackend().SetCursorPos(x, y); }
+void ShowCursor(bool visible) { PlatformBackend().SetCursorVisible(visible); }
+TPoint ScreenSize() { return PlatformBackend().ScreenSize(); }
+void PresentFrame() { PlatformBackend().SwapBuffers(); }
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32_t Random(int32_t n) {
+  if (n <= 0) return 0;
+  // Multiply-shift maps the 32-bit draw onto 0 .. n-1 without a modulo bias
+  // worth speaking of for the small ranges the game uses.
+  return static_cast<int32_t>((static_cast<uint64_t>(NextRandom32()) * static_cast<uint64_t>(n)) >> 32);
+}
+
+void SeedRandom(uint32_t seed) {
+  SeedValue = seed;
+  RandomState = 0;
+  NextRandom32();
+  RandomState += 0x853c49e6748fea9bULL + seed;
+  NextRandom32();
+}
+
+uint32_t RandomSeed() { return SeedValue; }

@@ -1,0 +1,124 @@
+// The game's view of the operating system: clock, keys, cursor, window, buffer
+// swap, error dialog, file test and the random generator. Everything above this
+// layer calls these free functions; they forward to the active backend (SDL for
+// the game, scripted for tests and the simulator). No SDL type appears here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Virtual-key codes of the keys the game reads.
+enum : int {
+  VK_LBUTTON = 1,
+  VK_SHIFT = 16,
+  VK_ESCAPE = 27,
+  VK_SPACE = 32,
+  VK_A = 65,
+  VK_D = 68,
+  VK_S = 83,
+  VK_W = 87,
+};
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// What the window reports between frames; the application object turns these
+// into form events.
+struct TWindowEvents {
+  std::function<void(int vk)> KeyDown;  // every key-down, auto-repeat included
+  std::function<void()> CloseRequested; // the system's close command
+};
+
+struct TWindowDesc {
+  std::string Caption;
+  TRect Bounds;
+  bool Borderless = true;
+};
+
+// A backend realises the platform for one environment. The free functions
+// below call the one installed with SetPlatformBackend.
+class TPlatformBackend {
+public:
+  virtual ~TPlatformBackend() = default;
+
+  // Clock: a millisecond tick that is not zero-based at program start and
+  // wraps at 2^32, and a high-resolution counter with its frequency.
+  virtual uint32_t TickCount() = 0;
+  virtual int64_t Counter() = 0;
+  virtual int64_t CounterFrequency() = 0;
+
+  // Keys and the left mouse button, by virtual-key code.
+  virtual bool KeyHeld(int vk) = 0;
+
+  // Cursor in screen pixels.
+  virtual TPoint CursorPos() = 0;
+  virtual void SetCursorPos(int32_t x, int32_t y) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+
+  virtual TPoint ScreenSize() = 0;
+
+  // The one main window. CreateMainWindow makes it hidden with the given
+  // bounds; ShowMainWindow shows it. CreateGLContext gives it a double-buffered
+  // RGBA context with 8 alpha bits and a depth buffer and makes it current.
+  virtual bool CreateMainWindow(const TWindowDesc& desc, std::string& error) = 0;
+  virtual bool CreateGLContext(std::string& error) = 0;
+  virtual void* GLProcAddress(const char* name) = 0;
+  virtual void SetSwapInterval(int interval) = 0;
+  virtual void SetWindowBounds(const TRect& bounds) = 0;
+  virtual TRect WindowBounds() = 0;
+  virtual void ShowMainWindow() = 0;
+  virtual bool WindowActive() = 0;
+  virtual bool WindowMinimised() = 0;
+  virtual void SwapBuffers() = 0;
+
+  // Delivers pending events; with wait set, first sleeps until one arrives.
+  virtual void PumpEvents(bool wait, const TWindowEvents& sink) = 0;
+
+  // Shows an error with two choices; true means "go on", false "end".
+  virtual bool ErrorDialog(const std::string& title, const std::string& text) = 0;
+};
+
+// Installs a backend (the previous one is destroyed) and returns it.
+TPlatformBackend& SetPlatformBackend(std::unique_ptr<TPlatformBackend> backend);
+TPlatformBackend& PlatformBackend();
+bool HasPlatformBackend();
+
+// The game's calls.
+uint32_t GetTickCount();
+int64_t HighResCounter();
+int64_t HighResFrequency();
+bool IsKeyHeld(int vk);
+TPoint GetCursorPos();
+void SetCursorPos(int32_t x, int32_t y);
+void ShowCursor(bool visible);
+TPoint ScreenSize();
+void PresentFrame();
+
+// A path counts as present when it names an existing entry that is not a
+// directory. The path is native (see ResolveDataPath for data paths).
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Uniform whole number 0 .. n-1 (0 for n <= 0) from a generator with a fixed
+// algorithm, so that a seed gives the same sequence on every platform.
+int32_t Random(int32_t n);
+void SeedRandom(uint32_t seed);
+uint32_t RandomSeed();
+
+// Tick arithmetic as on 32-bit hardware: the difference a - b modulo 2^32,
+// read as signed. Never overflows.
+inline int32_t TickDiff(uint32_t a, uint32_t b) {
+  return static_cast<int32_t>(a - b);
+}
+inline uint32_t TickDiffUnsigned(uint32_t a, uint32_t b) { return a - b; }
+
+// The SDL backend (the game) and the scripted backend (tests, simulator).
+std::unique_ptr<TPlatformBackend> MakeSdlBackend();

@@ -1,0 +1,84 @@
+// Scripted backend: virtual clock, keys, cursor and window state.
+#include "platform/ScriptedPlatform.h"
+
+#include "platform/SdlGL.h"
+
+void TScriptedPlatform::AdvanceMs(uint32_t ms) {
+  Tick += ms;
+  CounterValue += static_cast<int64_t>(ms) * (Frequency / 1000);
+}
+
+void TScriptedPlatform::AdvanceMicroseconds(int64_t us) {
+  // The tick follows the counter in whole milliseconds.
+  int64_t before = CounterValue / (Frequency / 1000);
+  CounterValue += us * (Frequency / 1000000);
+  int64_t after = CounterValue / (Frequency / 1000);
+  Tick += static_cast<uint32_t>(after - before);
+}
+
+void TScriptedPlatform::Hold(int vk, bool held) {
+  if (held)
+    HeldKeys.insert(vk);
+  else
+    HeldKeys.erase(vk);
+}
+
+bool TScriptedPlatform::CreateMainWindow(const TWindowDesc& desc, std::string& error) {
+  Window = desc.Bounds;
+  if (!WithGL) return true;
+  return SdlCreateGLWindow(desc, true, &GLWindow, &GLContext, error);
+}
+
+bool TScriptedPlatform::CreateGLContext(std::string& error) {
+  if (!WithGL) {
+    error = "no GL context in this environment";
+    return false;
+  }
+  return GLContext != nullptr || (error = "no window", false);
+}
+
+void* TScriptedPlatform::GLProcAddress(const char* name) {
+  return WithGL ? SdlGLProcAddress(name) : nullptr;
+}
+
+void TScriptedPlatform::SetSwapInterval(int interval) {
+  if (WithGL) SdlSetSwapInterval(interval);
+}
+
+void TScriptedPlatform::SetWindowBounds(const TRect& bounds) {
+  Window = bounds;
+  if (GLWindow) SdlSetWindowBounds(GLWindow, bounds);
+}
+
+void TScriptedPlatform::SwapBuffers() {
+  ++SwapCount;
+  if (GLWindow) SdlSwapWindow(GLWindow);
+}
+
+void TScriptedPlatform::PumpEvents(bool, const TWindowEvents& sink) {
+  while (!PendingKeyDowns.empty()) {
+    int vk = PendingKeyDowns.front();
+    PendingKeyDowns.pop_front();
+    if (sink.KeyDown) sink.KeyDown(vk);
+  }
+  if (CloseRequested && sink.CloseRequested) {
+    CloseRequested = false;
+    sink.CloseRequested();
+  }
+}
+
+bool TScriptedPlatform::ErrorDialog(const std::string&, const std::string& text) {
+  LastDialogText = text;
+  return DialogGoesOn;
+}
+
+TScriptedPlatform::~TScriptedPlatform() {
+  if (GLWindow) SdlDestroyGLWindow(GLWindow, GLContext);
+}
+
+TScriptedPlatform& UseScriptedPlatform() {
+  auto backend = std::make_unique<TScriptedPlatform>();
+  TScriptedPlatform& ref = *backend;
+  SetPlatformBackend(std::move(backend));
+  return ref;
+}

@@ -1,0 +1,72 @@
+// A platform backend without a real window, clock or input: tests and the
+// simulator set the clock, keys, cursor and window state directly. Key-down
+// events queued with QueueKeyDown are delivered by the next PumpEvents.
+// Optionally a GL context for rendering without a visible window.
+#pragma once
+
+#include <deque>
+#include <set>
+
+#include "platform/Platform.h"
+
+class TScriptedPlatform : public TPlatformBackend {
+public:
+  // Virtual time. The high-resolution counter runs at 10 MHz in step with the
+  // millisecond tick: AdvanceMs moves both.
+  uint32_t Tick = 1000000;
+  int64_t CounterValue = 0;
+  int64_t Frequency = 10000000;
+  void AdvanceMs(uint32_t ms);
+  void AdvanceMicroseconds(int64_t us); // tick follows whole milliseconds
+
+  std::set<int> HeldKeys;
+  std::deque<int> PendingKeyDowns;
+  void Hold(int vk, bool held);
+  void QueueKeyDown(int vk) { PendingKeyDowns.push_back(vk); }
+
+  TPoint Cursor;
+  bool CursorVisible = true;
+  TPoint Screen{1920, 1080};
+  TRect Window;
+  bool Active = true;
+  bool Minimised = false;
+  bool Shown = false;
+  bool CloseRequested = false;
+  int SwapCount = 0;
+
+  // When set, CreateGLContext makes a real hidden GL window through SDL.
+  bool WithGL = false;
+  // Answer of ErrorDialog ("go on" when true); the last text is kept.
+  bool DialogGoesOn = false;
+  std::string LastDialogText;
+
+  uint32_t TickCount() override { return Tick; }
+  int64_t Counter() override { return CounterValue; }
+  int64_t CounterFrequency() override { return Frequency; }
+  bool KeyHeld(int vk) override { return HeldKeys.count(vk) != 0; }
+  TPoint CursorPos() override { return Cursor; }
+  void SetCursorPos(int32_t x, int32_t y) override { Cursor = {x, y}; }
+  void SetCursorVisible(bool visible) override { CursorVisible = visible; }
+  TPoint ScreenSize() override { return Screen; }
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override;
+  bool CreateGLContext(std::string& error) override;
+  void* GLProcAddress(const char* name) override;
+  void SetSwapInterval(int interval) override;
+  void SetWindowBounds(const TRect& bounds) override;
+  TRect WindowBounds() override { return Window; }
+  void ShowMainWindow() override { Shown = true; }
+  bool WindowActive() override { return Active; }
+  bool WindowMinimised() override { return Minimised; }
+  void SwapBuffers() override;
+  void PumpEvents(bool wait, const TWindowEvents& sink) override;
+  bool ErrorDialog(const std::string& title, const std::string& text) override;
+
+  ~TScriptedPlatform() override;
+
+private:
+  void* GLWindow = nullptr; // owned through the SDL helpers in SdlGL.cpp
+  void* GLContext = nullptr;
+};
+
+// Installs a fresh scripted backend and returns it.
+TScriptedPlatform& UseScriptedPlatform();

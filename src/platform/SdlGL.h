@@ -1,0 +1,18 @@
+// Internal to the platform layer: SDL windows with a GL context, shared by the
+// SDL backend and by the scripted backend's optional hidden GL window.
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+// Makes a window (hidden when asked) with a double-buffered RGBA context of
+// 8 bits per channel including alpha and a 24-bit depth buffer, and makes the
+// context current. Initialises SDL's video subsystem when needed.
+bool SdlCreateGLWindow(const TWindowDesc& desc, bool hidden, void** window, void** context,
+                       std::string& error);
+void SdlDestroyGLWindow(void* window, void* context);
+void SdlSwapWindow(void* window);
+void SdlSetWindowBounds(void* window, const TRect& bounds);
+void* SdlGLProcAddress(const char* name);
+void SdlSetSwapInterval(int interval);

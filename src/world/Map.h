@@ -1,0 +1,32 @@
+// TMap: one loaded map; owns its pieces (TObjekt with one frame, in world
+// coordinates) and its entity lists. Gores are filled while playing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "world/MultiOb.h"
+#include "world/Objekt.h"
+
+class TMap {
+public:
+  std::vector<std::unique_ptr<TObjekt>> Objects;
+  std::vector<std::unique_ptr<TMultiOb>> Monsters;
+  std::vector<std::unique_ptr<TMultiOb>> Plants;
+  std::vector<std::unique_ptr<TMultiOb>> Decos;
+  std::vector<std::unique_ptr<TMultiOb>> Gores;
+
+  TMap() = default;
+
+  // Reads a map file. Throws TDataError naming the file, field and offset when
+  // the file is missing or damaged; the map is then left as it was. Gores are
+  // not touched. Plants get their AnimLength and a random AnimStart phase.
+  void LoadFromFile(const std::string& fileName);
+
+  int32_t ObjectCount() const { return static_cast<int32_t>(Objects.size()); }
+};
+
+// Parses a map file image held in memory; fileName is used in errors only.
+void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMap& out);

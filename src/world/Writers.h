@@ -1,0 +1,22 @@
+// Writers beside the readers: byte-exact model and map files, for the content
+// tools and for test fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/Map.h"
+#include "world/Objekt.h"
+
+std::vector<uint8_t> SerializeModel(const TObjekt& model);
+std::vector<uint8_t> SerializeMap(const TMap& map); // Gores are not stored
+
+// Write the bytes to a file; throw TDataError naming the path on failure.
+void WriteModelFile(const std::string& path, const TObjekt& model);
+void WriteMapFile(const std::string& path, const TMap& map);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Reads a whole file; throws TDataError naming the path when it is missing, a
+// directory or unreadable.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
