@@ -1,0 +1,3 @@
+// STUB
+#include "app/Unit1.h"
+void TForm1::MouseLook() {}

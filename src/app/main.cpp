@@ -1,0 +1,3 @@
+// STUB
+#include "app/Unit1.h"
+int main() { return 0; }

@@ -1,0 +1,5 @@
+// STUB
+#include "game/Controls.h"
+void PlayerControls() {}
+void WalkPlayer() {}
+void CheckFireKey() {}

@@ -1,0 +1,3 @@
+// STUB
+#include "game/Death.h"
+void CheckPlayerDeath() {}

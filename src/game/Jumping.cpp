@@ -1,0 +1,5 @@
+// STUB
+#include "game/Jumping.h"
+void CheckJumpKey() {}
+void UpdatePlayerHeight() {}
+void UpdateMonsterHeight(TMultiOb&) {}

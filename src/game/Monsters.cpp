@@ -1,0 +1,7 @@
+// STUB
+#include "game/Monsters.h"
+void UpdateMonsters() {}
+void UpdateMonsterStates() {}
+void FacePlayer(TMultiOb&) {}
+void MoveMonster(TMultiOb&) {}
+void SeparateMonsters() {}

@@ -1,0 +1,5 @@
+// STUB
+#include "game/Physics.h"
+void UpdatePhysics() {}
+void PushPlayerFromWalls() {}
+void UpdateMonsterPhysics() {}

@@ -1,0 +1,5 @@
+// STUB
+#include "render/Billboards.h"
+void DrawSky() {}
+void DrawMonsterBillboards() {}
+void DrawGoreBillboards() {}

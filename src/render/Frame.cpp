@@ -1,0 +1,3 @@
+// STUB
+#include "render/Frame.h"
+void RenderFrame() {}

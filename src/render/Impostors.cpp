@@ -1,0 +1,5 @@
+// STUB
+#include "render/Impostors.h"
+void RenderMonsterImpostors() {}
+void RenderGunImpostor() {}
+void RenderGoreImpostors() {}
