@@ -1,10 +1,33 @@
-// STUB
+// The main form: its description and its event handlers. The create event
+// runs the whole start-up; every key-down runs the Escape and jump checks.
 #include "app/Unit1.h"
-TForm1::TForm1() {}
-void TForm1::FormCreate(TForm*) {}
-void TForm1::FormKeyDown(TForm*, uint16_t&, TShiftState) {}
+
+#include "assets/Startup.h"
+#include "game/Jumping.h"
+
+TForm1::TForm1() {
+  SetDescriptionBounds(263, 107, 320, 240);
+  BorderStyle = bsNone;
+  Caption = "Vresk 3";
+  OnCreate = [this](TForm* sender) { FormCreate(sender); };
+  OnKeyDown = [this](TForm* sender, uint16_t& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
+  OnMouseDown = [this](TForm* sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+    FormMouseDown(sender, button, shift, x, y);
+  };
+}
+
+void TForm1::FormCreate(TForm*) { InitGame(); }
+
+// Both checks poll the keyboard, so they run whatever key caused the event,
+// auto-repeat included.
+void TForm1::FormKeyDown(TForm*, uint16_t&, TShiftState) {
+  CheckEscapeKey();
+  CheckJumpKey();
+}
+
+// Firing is polled once per frame, not taken from clicks.
 void TForm1::FormMouseDown(TForm*, TMouseButton, TShiftState, int32_t, int32_t) {}
-void TForm1::FrameLoop(bool&) {}
-void TForm1::UpdateFrameClock() {}
-void CheckEscapeKey() {}
-int64_t ElapsedTime() { return 0; }
+
+void CheckEscapeKey() {
+  if (IsKeyHeld(VK_ESCAPE) && Form1) Form1->Close();
+}

@@ -1,4 +1,98 @@
-// STUB
+// Catalogue paths ("\" separators, names cased as on the system the data was
+// made on) turned into paths this system can open. Start-up calls it for every
+// data file; the tools call it for theirs.
 #include "assets/DataPath.h"
-std::string ResolveDataPath(const std::string& p) { return p; }
-bool DataFileExists(const std::string&) { return false; }
+
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace {
+
+enum class TEntry { Missing, File, Directory };
+
+TEntry EntryAt(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return TEntry::Missing;
+  return S_ISDIR(st.st_mode) ? TEntry::Directory : TEntry::File;
+}
+
+// ASCII folding only: bytes of multi-byte UTF-8 characters compare exactly.
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The entry of directory dir whose name equals name but for case. Several can
+// match on a case-sensitive disk; a directory is preferred where more names
+// follow, a non-directory for the last name, then the smallest name, so the
+// choice never depends on the order the directory lists its entries in.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name,
+                                            bool last) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);
+  if (ec) return std::nullopt;
+  std::optional<std::string> best;
+  bool bestPreferred = false;
+  for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::string entry = it->path().filename().string();
+    if (!SameIgnoringCase(entry, name)) continue;
+    const bool isDirectory = EntryAt(dir + entry) == TEntry::Directory;
+    const bool preferred = last ? !isDirectory : isDirectory;
+    if (!best || (preferred && !bestPreferred) || (preferred == bestPreferred && entry < *best)) {
+      best = std::move(entry);
+      bestPreferred = preferred;
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+std::string ResolveDataPath(const std::string& path) {
+  // Split on either separator; empty components (a doubled separator) vanish.
+  std::vector<std::string> names;
+  std::string current;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) names.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) names.push_back(std::move(current));
+
+  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  const bool trailing = !path.empty() && (path.back() == '/' || path.back() == '\\');
+  std::string resolved = absolute ? "/" : "";
+  // Once a name has no match, nothing below it can exist: the rest is kept
+  // as written so that an error names the path the data asked for.
+  bool searching = true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const bool last = i + 1 == names.size();
+    std::string chosen = name;
+    if (searching && EntryAt(resolved + name) == TEntry::Missing) {
+      if (std::optional<std::string> match = FindIgnoringCase(resolved, name, last))
+        chosen = *match;
+      else
+        searching = false;
+    }
+    resolved += chosen;
+    if (!last || trailing) resolved += '/';
+  }
+  return resolved;
+}
+
+bool DataFileExists(const std::string& path) { return FileExists(ResolveDataPath(path)); }

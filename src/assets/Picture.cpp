@@ -1,5 +1,111 @@
-// STUB
+// PNG pictures through libpng's simplified API: every colour type, bit depth
+// and interlacing is converted to RGBA8 by libpng itself.
 #include "assets/Picture.h"
-TPicture ReadPicture(const std::string&) { return {}; }
-TPicture DecodePicture(const uint8_t*, size_t, const std::string&) { return {}; }
-void WritePng(const std::string&, uint32_t, uint32_t, const std::vector<uint8_t>&) {}
+
+#include <cstring>
+#include <png.h>
+
+#include "world/DataError.h"
+#include "world/Writers.h"
+
+namespace {
+
+// png_image_free may run any number of times; finish_read calls it itself.
+struct TImageGuard {
+  png_image& Image;
+  ~TImageGuard() { png_image_free(&Image); }
+};
+
+std::string LibpngMessage(const png_image& image) {
+  // image.message is a fixed-size buffer that libpng always terminates, but
+  // a stray unterminated one must not run off its end.
+  return std::string(image.message, strnlen(image.message, sizeof image.message));
+}
+
+// Deflate produces at most 1032 bytes per input byte (a 258-byte match coded in
+// two bits), so a file this short cannot hold the rows its header announces.
+// Refusing it up front keeps a forged header from costing a large allocation.
+bool DataTooShort(uint32_t width, uint32_t height, size_t fileSize) {
+  const uint64_t minRowBytes = 1 + (static_cast<uint64_t>(width) + 7) / 8; // filter byte + 1 bit/pixel
+  return static_cast<uint64_t>(height) * minRowBytes > 1032 * (static_cast<uint64_t>(fileSize) + 1);
+}
+
+png_image ImageFor(uint32_t width, uint32_t height, size_t pixelBytes, const std::string& name) {
+  if (width == 0 || height == 0 || width > MaxPictureSide || height > MaxPictureSide)
+    throw TDataError(name + ": cannot write a picture of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels (each side 1 to " +
+                     std::to_string(MaxPictureSide) + ")");
+  if (pixelBytes != static_cast<size_t>(width) * height * 4)
+    throw TDataError(name + ": " + std::to_string(pixelBytes) + " pixel bytes given for " +
+                     std::to_string(width) + " x " + std::to_string(height) + " RGBA pixels");
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  return image;
+}
+
+} // namespace
+
+TPicture DecodePicture(const uint8_t* data, size_t size, const std::string& nameForErrors) {
+  if (size == 0) throw TDataError(nameForErrors + ": empty file, not a PNG picture");
+
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  TImageGuard guard{image};
+
+  if (!png_image_begin_read_from_memory(&image, data, size))
+    throw TDataError(nameForErrors + ": not a readable PNG picture (" + LibpngMessage(image) + ")");
+
+  if (image.width > MaxPictureSide || image.height > MaxPictureSide)
+    throw TDataError(nameForErrors + ": picture of " + std::to_string(image.width) + " x " +
+                     std::to_string(image.height) + " pixels is larger than " +
+                     std::to_string(MaxPictureSide) + " on a side");
+  if (DataTooShort(image.width, image.height, size))
+    throw TDataError(nameForErrors + ": file of " + std::to_string(size) +
+                     " bytes is too short for " + std::to_string(image.width) + " x " +
+                     std::to_string(image.height) + " pixels (truncated or damaged)");
+
+  image.format = PNG_FORMAT_RGBA;
+  TPicture picture;
+  picture.Width = image.width;
+  picture.Height = image.height;
+  picture.Pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
+
+  // A negative stride makes libpng store the top row last: bottom row first,
+  // as the texture upload wants it.
+  const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.Pixels.data(), stride, nullptr))
+    throw TDataError(nameForErrors + ": damaged PNG picture (" + LibpngMessage(image) + ")");
+  return picture;
+}
+
+TPicture ReadPicture(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  return DecodePicture(bytes.data(), bytes.size(), path);
+}
+
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height,
+                               const std::vector<uint8_t>& rgbaTopFirst) {
+  png_image image = ImageFor(width, height, rgbaTopFirst.size(), "PNG in memory");
+  TImageGuard guard{image};
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, rgbaTopFirst.data(), 0, nullptr))
+    throw TDataError("PNG in memory: cannot encode (" + LibpngMessage(image) + ")");
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgbaTopFirst.data(), 0, nullptr))
+    throw TDataError("PNG in memory: cannot encode (" + LibpngMessage(image) + ")");
+  bytes.resize(size);
+  return bytes;
+}
+
+void WritePng(const std::string& path, uint32_t width, uint32_t height,
+              const std::vector<uint8_t>& rgbaTopFirst) {
+  png_image image = ImageFor(width, height, rgbaTopFirst.size(), path);
+  TImageGuard guard{image};
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgbaTopFirst.data(), 0, nullptr))
+    throw TDataError(path + ": cannot write PNG picture (" + LibpngMessage(image) + ")");
+}

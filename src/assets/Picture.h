@@ -1,5 +1,6 @@
-// PNG decoding without GL: any PNG becomes RGBA8 rows, bottom row first, as
-// the textures expect. Used by texture loading, the tools and the fuzzer.
+// PNG decoding and encoding without GL: any PNG becomes RGBA8 rows, bottom row
+// first, as the textures expect. Used by texture loading, the content tools,
+// the tests and the fuzzer.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ struct TPicture {
 TPicture ReadPicture(const std::string& path);
 TPicture DecodePicture(const uint8_t* data, size_t size, const std::string& nameForErrors);
 
-// Writes RGBA8 rows given top row first (the usual image order).
+// Writes RGBA8 rows given top row first (the usual image order). The bytes
+// depend only on the pixels, so generated content is reproducible. Throws
+// TDataError naming the path.
 void WritePng(const std::string& path, uint32_t width, uint32_t height,
               const std::vector<uint8_t>& rgbaTopFirst);
+// The same PNG file image in memory.
+std::vector<uint8_t> EncodePng(uint32_t width, uint32_t height,
+                               const std::vector<uint8_t>& rgbaTopFirst);

@@ -1,6 +1,85 @@
-// STUB
+// The GL context of the main window, the render state every stage starts
+// from, and the entry points beyond GL 1.1. InitGame calls InitRenderer and
+// FitWindowToScreen once, before anything touches GL.
 #include "assets/Renderer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/Forms.h"
+
 TMultiTexCoord2f MultiTexCoord2f = nullptr;
-void InitRenderer() {}
-void FitWindowToScreen() {}
-void LoadGLEntryPoints() {}
+
+namespace {
+
+bool HasGLVersion(int wantMajor, int wantMinor) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  return major > wantMajor || (major == wantMajor && minor >= wantMinor);
+}
+
+bool HasGLExtension(const char* name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!list) return false;
+  size_t length = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
+    if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
+  return false;
+}
+
+} // namespace
+
+void LoadGLEntryPoints() {
+  // GLX hands out an address for any name, so the entry point counts only
+  // when the context also claims the feature.
+  void* address = nullptr;
+  if (HasGLVersion(1, 3))
+    address = PlatformBackend().GLProcAddress("glMultiTexCoord2f");
+  if (!address && HasGLExtension("GL_ARB_multitexture"))
+    address = PlatformBackend().GLProcAddress("glMultiTexCoord2fARB");
+  if (!address) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    throw std::runtime_error(std::string("the OpenGL driver lacks multitexturing "
+                                         "(glMultiTexCoord2f); OpenGL version: ") +
+                             (version ? version : "unknown"));
+  }
+  MultiTexCoord2f = reinterpret_cast<TMultiTexCoord2f>(address);
+}
+
+void ApplyInitialRenderState() {
+  glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glShadeModel(GL_SMOOTH);
+  glDepthFunc(GL_LEQUAL);
+  PlatformBackend().SetSwapInterval(0);
+  glAlphaFunc(GL_GREATER, 0.01f);
+  glEnable(GL_ALPHA_TEST);
+}
+
+void InitRenderer() {
+  std::string error;
+  if (!PlatformBackend().CreateGLContext(error))
+    throw std::runtime_error("cannot set up OpenGL for the window: " + error);
+  if (Form1) {
+    // The backend owns the window and its context; the form's fields record
+    // that both exist, for code that asks.
+    Form1->DeviceContext = Form1->Handle();
+    Form1->RenderContext = &PlatformBackend();
+  }
+  LoadGLEntryPoints();
+  ApplyInitialRenderState();
+}
+
+void FitWindowToScreen() {
+  // Each assignment moves or resizes the window at once; the platform brings
+  // the GL drawable to the new size, so the first frame covers the screen.
+  Form1->SetWidth(Screen.Width());
+  Form1->SetHeight(Screen.Height());
+  Form1->SetTop(0);
+  Form1->SetLeft(0);
+}

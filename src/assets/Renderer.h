@@ -8,7 +8,13 @@
 using TMultiTexCoord2f = void (*)(GLenum target, GLfloat s, GLfloat t);
 extern TMultiTexCoord2f MultiTexCoord2f; // glMultiTexCoord2f
 
+// Gives the main window its context (the window exists already), loads the
+// entry points and applies the initial render state. Throws when no usable
+// context can be had.
 void InitRenderer();
+// The fixed render state every drawing stage relies on. Part of
+// InitRenderer; GL tests call it on their own context.
+void ApplyInitialRenderState();
 void FitWindowToScreen();
 // Loads the entry points beyond GL 1.1 from the current context; throws when
 // one is missing. InitRenderer calls it; GL tests with their own context too.

@@ -1,7 +1,14 @@
 // The start-up sequence and the asset catalogue: InitGame loads every model,
 // picture and the map under fixed names, starts the map and installs the
-// frame loop as its very last step.
+// frame loop as its very last step. FormCreate calls InitGame; the simulator
+// and the tools run the same steps headless.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/GameState.h"
 
 // False in the simulator without --render: no GL context, textures and
 // impostor targets keep the name 0, everything else loads as in the game.
@@ -13,5 +20,31 @@ void LoadTextures();
 void StartMap();
 // Cross-checks after loading: entity kinds against model lists, texture
 // indices against WorldTextures, monsters on a map without pieces. Throws
-// TDataError.
+// TDataError naming the map file and the entity or piece.
 void CheckLoadedData();
+
+// The catalogue of data files, relative to AppDir and written as the data set
+// writes them ("\" separators, the case of the original). LoadModels and
+// LoadTextures load exactly these; the tools list them from here.
+struct TModelCatalogueEntry {
+  const char* ListName; // "MonsterModels", ...
+  TModelList* List;
+  const char* Pattern;  // entry i is Pattern + i
+  int32_t Count;
+};
+struct TTextureCatalogueEntry {
+  const char* ListName;
+  std::vector<TTextureName>* List;
+  std::vector<std::string> Files; // one per entry, in order
+};
+// In loading order.
+const std::vector<TModelCatalogueEntry>& ModelCatalogue();
+// The lists loaded after the world textures, in loading order.
+const std::vector<TTextureCatalogueEntry>& TextureCatalogue();
+// "\data\Textures\t<i>.png": its own leading separator makes a doubled one
+// after AppDir, which path resolution collapses.
+std::string WorldTextureFile(int32_t i);
+// World textures present under AppDir: t0.png, t1.png, ... up to the first
+// number without a file (a directory of that name counts as missing).
+int32_t CountWorldTextures();
+inline constexpr const char* MapFile = "data\\Maps\\E1M1";

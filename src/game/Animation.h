@@ -1,5 +1,6 @@
 // Animation frames by kind and state for monsters, plants, gores and the gun;
-// the bite of attacking monsters.
+// the bite of attacking monsters. AnimateEntities runs once per frame from the
+// frame loop, after the physics step, also while the player is dead.
 #pragma once
 
 #include <cstdint>

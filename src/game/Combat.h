@@ -1,4 +1,6 @@
-// Shots, hits, kills and the gore effects they spawn.
+// Shots, hits, kills and the gore effects they spawn. UpdateCombat runs once
+// per frame from the frame loop, after the animation, also while the player
+// is dead; it starts with the death check.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Keyboard walking with per-direction speed ramps, and the fire key.
+// PlayerControls runs once per frame from the frame loop, after mouse look.
 #pragma once
 
 void PlayerControls();

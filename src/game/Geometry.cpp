@@ -1,8 +1,142 @@
-// STUB: to be written.
+// Bearings, heading vectors, vector products, the two-sided ray/triangle test
+// and the floor query.
 #include "game/Geometry.h"
-double VectorAngle(double, double) { return 0; }
-TGLVectord2 HeadingVector(double) { return {1, 0}; }
-double DotProduct(TGLVectord3, TGLVectord3) { return 0; }
-TGLVectord3 CrossProduct(TGLVectord3, TGLVectord3) { return {}; }
-double RayHitsTriangle(TGLVectord3, TGLVectord3, TGLVectord3, TGLVectord3, TGLVectord3) { return 999; }
-double FloorHeightAt(double, double, double) { return -899; }
+
+#include <cmath>
+
+#include "app/GameState.h"
+
+namespace {
+constexpr long double Pi = 3.141592653589793238462643383279502884L;
+constexpr long double RadToDeg = 180.0L / Pi;
+constexpr long double DegToRad = Pi / 180.0L;
+
+constexpr double ParallelTolerance = 1e-6;
+constexpr double Miss = 999;
+constexpr double FloorProbeHeight = 100;
+constexpr int32_t FloorPiece = 3;
+
+double AtanDegrees(double ratio) {
+  return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);
+}
+
+// Cosine of an angle within one quadrant, through the extended-precision
+// factor, stored as a double.
+double QuadrantCos(double degrees) {
+  return static_cast<double>(std::cos(static_cast<long double>(degrees) * DegToRad));
+}
+
+TGLVectord3 Sub(TGLVectord3 A, TGLVectord3 B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
+} // namespace
+
+double VectorAngle(double DX, double DZ) {
+  if (DX > 0 && DZ > 0) return AtanDegrees(DX / DZ);
+  if (DX > 0 && DZ < 0) return 180 - AtanDegrees(DX / -DZ);
+  if (DX < 0 && DZ < 0) return 180 + AtanDegrees(-DX / -DZ);
+  if (DX < 0 && DZ > 0) return 360 - AtanDegrees(-DX / DZ);
+  if (DX == 0 && DZ > 0) return 0;
+  if (DX > 0 && DZ == 0) return 90;
+  if (DX == 0 && DZ < 0) return 180;
+  if (DX < 0 && DZ == 0) return 270;
+  // (0, 0) has no bearing, and NaN none either; 0 keeps callers' turns sane.
+  return 0;
+}
+
+double WrapDegrees(double Angle) {
+  if (!std::isfinite(Angle)) return 0;
+  // Subtracting or adding 360 to a value within one turn of the range is
+  // exact, so fmod gives the very value the step-by-step loops would reach.
+  if (Angle < 0) {
+    Angle = std::fmod(Angle, 360.0);
+    if (Angle < 0) Angle += 360;
+  } else if (Angle > 360) {
+    Angle = std::fmod(Angle, 360.0);
+    if (Angle == 0) Angle = 360;
+  }
+  return Angle;
+}
+
+TGLVectord2 HeadingVector(double Angle) {
+  double A = WrapDegrees(Angle);
+  if (A == 0) return {1, 0};
+  if (A < 90) {
+    double c = QuadrantCos(A);
+    return {c, std::sqrt(1 - c * c)};
+  }
+  if (A == 90) return {0, 1};
+  if (A < 180) {
+    double s = QuadrantCos(A - 90);
+    return {-std::sqrt(1 - s * s), s};
+  }
+  if (A == 180) return {-1, 0};
+  if (A < 270) {
+    double c = -QuadrantCos(A - 180);
+    return {c, -std::sqrt(1 - c * c)};
+  }
+  if (A == 270) return {0, -1};
+  double s = -QuadrantCos(A - 270);
+  return {std::sqrt(1 - s * s), s};
+}
+
+double DotProduct(TGLVectord3 A, TGLVectord3 B) { return A.X * B.X + A.Y * B.Y + A.Z * B.Z; }
+
+TGLVectord3 CrossProduct(TGLVectord3 A, TGLVectord3 B) {
+  return {A.Y * B.Z - A.Z * B.Y, A.Z * B.X - A.X * B.Z, A.X * B.Y - A.Y * B.X};
+}
+
+double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVectord3 Origin,
+                       TGLVectord3 Direction) {
+  TGLVectord3 E1 = Sub(V1, V0);
+  TGLVectord3 E2 = Sub(V2, V0);
+  TGLVectord3 P = CrossProduct(Direction, E2);
+  double det = DotProduct(E1, P);
+  // Both signs of det pass, so a triangle is hit from either side. Every test
+  // below is written so that NaN passes it: wall collision expects NaN back.
+  if (det > -ParallelTolerance && det < ParallelTolerance) return Miss;
+  double inv = 1 / det;
+  TGLVectord3 T = Sub(Origin, V0);
+  double u = DotProduct(T, P) * inv;
+  if (u < 0 || u > 1) return Miss;
+  TGLVectord3 Q = CrossProduct(T, E1);
+  double v = DotProduct(Direction, Q) * inv;
+  if (v < 0 || v > 1 || u + v > 1) return Miss;
+  double t = DotProduct(E2, Q) * inv;
+  if (t < 0) return Miss;
+  return t;
+}
+
+bool GetFaceCorners(const TObjekt& Piece, const TFace& Face, TGLVectord3& V0, TGLVectord3& V1,
+                    TGLVectord3& V2) {
+  if (Piece.Frames.empty()) return false;
+  const std::vector<TGLVectord3>& verts = Piece.Frames[0];
+  const auto inside = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < verts.size(); };
+  if (!inside(Face.V0) || !inside(Face.V1) || !inside(Face.V2)) return false;
+  V0 = verts[static_cast<size_t>(Face.V0)];
+  V1 = verts[static_cast<size_t>(Face.V1)];
+  V2 = verts[static_cast<size_t>(Face.V2)];
+  return true;
+}
+
+double FloorHeightAt(double X, double Z, double ProbeY) {
+  const TGLVectord3 Origin{X, FloorProbeHeight, Z};
+  const TGLVectord3 Down{0, -1, 0};
+  double Best = Miss;
+  if (GameMap) {
+    const auto& pieces = GameMap->Objects;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i] || pieces[i]->PieceKind != FloorPiece) continue;
+      const TObjekt& piece = *pieces[i];
+      for (const TFace& face : piece.Faces) {
+        TGLVectord3 V0, V1, V2;
+        if (!GetFaceCorners(piece, face, V0, V1, V2)) continue;
+        double d = RayHitsTriangle(V0, V1, V2, Origin, Down);
+        // Strictly nearer only, so a tie keeps the first face found.
+        if (d < Best && ProbeY >= FloorProbeHeight - d) {
+          Best = d;
+          FloorHitIndex = static_cast<int32_t>(i);
+        }
+      }
+    }
+  }
+  return FloorProbeHeight - Best;
+}

@@ -1,8 +1,10 @@
 // Bearing, vector and ray routines, and the floor query under a point.
+// Used by walking, monsters, physics, heights, shooting and the impostor views.
 // Pure functions of their arguments and of GameMap, except that FloorHeightAt
 // records the piece it accepted in FloorHitIndex.
 #pragma once
 
+#include "world/Objekt.h"
 #include "world/Types.h"
 
 double VectorAngle(double DX, double DZ); // bearing from +Z towards +X, 0..360
@@ -14,3 +16,13 @@ double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVector
                        TGLVectord3 Direction);
 // Height of the highest floor face under (X, Z) not above ProbeY; -899 if none.
 double FloorHeightAt(double X, double Z, double ProbeY);
+
+// Brings an angle into 0 .. 360 as repeated steps of 360 would (adding while
+// below 0, subtracting while above 360, so 360 itself stays), in constant
+// time. A non-finite angle gives 0.
+double WrapDegrees(double Angle);
+
+// The corners of one face of a piece's first frame. False when the piece has
+// no frame or the face names a vertex outside it; such faces are skipped.
+bool GetFaceCorners(const TObjekt& Piece, const TFace& Face, TGLVectord3& V0, TGLVectord3& V1,
+                    TGLVectord3& V2);

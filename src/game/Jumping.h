@@ -1,9 +1,20 @@
 // Heights of the player and the monsters: floor following, jumps and falls
-// played from precomputed height tables, fall damage.
+// played from precomputed height tables, fall damage. CheckJumpKey runs on
+// every key-down; the other two run inside the physics step.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 class TMultiOb;
 
 void CheckJumpKey();
 void UpdatePlayerHeight();
 void UpdateMonsterHeight(TMultiOb& Monster);
+
+// Table builders, from base height BaseY; each fills Count entries.
+void BuildJumpProfile(double* Table, size_t Count, double BaseY);
+void BuildFallProfile(double* Table, size_t Count, double BaseY);
+// The height Elapsed milliseconds into a table. Past the last entry the
+// descent goes on at the table's final speed of 0.02 units per millisecond.
+double TableHeight(const double* Table, size_t Count, uint32_t Elapsed);

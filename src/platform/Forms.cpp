@@ -1,18 +1,152 @@
-// STUB
+// The application object, the form and the Screen and Mouse objects on top of
+// the platform backend: window creation from the form's description, the
+// error guard around the create event, and the idle-driven message loop.
 #include "platform/Forms.h"
-TApplication Application; TScreen Screen; TMouse Mouse;
-void TForm::SetLeft(int32_t v) { FLeft = v; }
-void TForm::SetTop(int32_t v) { FTop = v; }
-void TForm::SetWidth(int32_t v) { FWidth = v; }
-void TForm::SetHeight(int32_t v) { FHeight = v; }
-bool TForm::Active() const { return true; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+TApplication Application;
+TScreen Screen;
+TMouse Mouse;
+
+void TForm::SetLeft(int32_t v) {
+  FLeft = v;
+  ApplyBounds();
+}
+
+void TForm::SetTop(int32_t v) {
+  FTop = v;
+  ApplyBounds();
+}
+
+void TForm::SetWidth(int32_t v) {
+  FWidth = v;
+  ApplyBounds();
+}
+
+void TForm::SetHeight(int32_t v) {
+  FHeight = v;
+  ApplyBounds();
+}
+
+bool TForm::Active() const { return FHandle && HasPlatformBackend() && PlatformBackend().WindowActive(); }
+
 void TForm::Close() { FClosed = true; }
-void TForm::SetDescriptionBounds(int32_t l, int32_t t, int32_t w, int32_t h) { FLeft=l; FTop=t; FWidth=w; FHeight=h; }
-void TForm::ApplyBounds() {}
-void TApplication::Initialize(int, char**) {}
-void TApplication::Run() {}
-bool TApplication::ProcessOnce(bool) { return false; }
-bool TApplication::Terminated() const { return true; }
-void TApplication::CreateWindowFor(TForm&) {}
-void TApplication::FireCreate(TForm&) {}
-bool ReportError(const std::string&) { return false; }
+
+void TForm::SetDescriptionBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = width;
+  FHeight = height;
+}
+
+void TForm::ApplyBounds() {
+  if (FHandle) PlatformBackend().SetWindowBounds({FLeft, FTop, FWidth, FHeight});
+}
+
+namespace {
+
+std::string ExecutablePath(int argc, char** argv) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && !self.empty()) return self.string();
+  if (argc > 0 && argv && argv[0]) {
+    std::filesystem::path p = std::filesystem::absolute(argv[0], ec);
+    if (!ec) return std::filesystem::weakly_canonical(p, ec).string();
+    return argv[0];
+  }
+  return {};
+}
+
+// The error guard: stderr, then the dialog; "end" ends the process.
+void GuardedCall(const std::function<void()>& call) {
+  std::string text;
+  try {
+    call();
+    return;
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "unknown error";
+  }
+  if (!ReportError(text)) std::exit(1);
+}
+
+} // namespace
+
+void TApplication::Initialize(int argc, char** argv) {
+  ExeName = ExecutablePath(argc, argv);
+  if (!HasPlatformBackend()) {
+    SetPlatformBackend(MakeSdlBackend());
+    // Replays fix their own seed; the game takes a fresh one every run.
+    SeedRandom(GetTickCount());
+  }
+}
+
+void TApplication::CreateWindowFor(TForm& form) {
+  TWindowDesc desc;
+  desc.Caption = form.Caption;
+  desc.Bounds = {form.FLeft, form.FTop, form.FWidth, form.FHeight};
+  desc.Borderless = form.BorderStyle == bsNone;
+  std::string error;
+  if (!PlatformBackend().CreateMainWindow(desc, error)) {
+    ReportError(error.empty() ? "cannot create the main window" : error);
+    std::exit(1);
+  }
+  // The backend owns the one window; the handle stands for it.
+  form.FHandle = &PlatformBackend();
+}
+
+void TApplication::FireCreate(TForm& form) {
+  // Without an idle handler (an error ended start-up and the user went on)
+  // the window stays up, draws nothing and still closes on Escape.
+  if (form.OnCreate) GuardedCall([&] { form.OnCreate(&form); });
+}
+
+bool TApplication::Terminated() const { return !MainForm || MainForm->Closed(); }
+
+bool TApplication::ProcessOnce(bool waitWhenDone) {
+  if (Terminated()) return false;
+  TWindowEvents sink;
+  sink.KeyDown = [this](int vk) {
+    // Nothing more reaches a form once it has closed: Run ends after the
+    // event that closed it.
+    if (Terminated() || !MainForm->OnKeyDown) return;
+    uint16_t key = static_cast<uint16_t>(vk);
+    GuardedCall([&] { MainForm->OnKeyDown(MainForm, key, 0); });
+  };
+  sink.CloseRequested = [this] {
+    if (MainForm) MainForm->Close();
+  };
+
+  PlatformBackend().PumpEvents(false, sink);
+  if (Terminated()) return false;
+  bool done = true;
+  if (OnIdle) GuardedCall([&] { OnIdle(done); });
+  LastDone = done;
+  // A handler that leaves Done set has nothing to do until something
+  // happens: sleep until the next event instead of spinning.
+  if (done && waitWhenDone && !Terminated()) PlatformBackend().PumpEvents(true, sink);
+  return !Terminated();
+}
+
+void TApplication::Run() {
+  if (!MainForm) return;
+  PlatformBackend().ShowMainWindow();
+  while (ProcessOnce(true)) {
+  }
+}
+
+bool ReportError(const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::fprintf(stderr, "vresk: %s\n", line.c_str());
+  std::fflush(stderr);
+  if (!HasPlatformBackend()) return false;
+  const std::string title = Application.Title.empty() ? "Vresk Remake" : Application.Title;
+  return PlatformBackend().ErrorDialog(title, text);
+}

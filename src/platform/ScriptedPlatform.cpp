@@ -52,6 +52,7 @@ void TScriptedPlatform::SetWindowBounds(const TRect& bounds) {
 
 void TScriptedPlatform::SwapBuffers() {
   ++SwapCount;
+  if (BeforeSwap) BeforeSwap();
   if (GLWindow) SdlSwapWindow(GLWindow);
 }
 

@@ -33,6 +33,9 @@ public:
   bool Shown = false;
   bool CloseRequested = false;
   int SwapCount = 0;
+  // Called just before every buffer swap, while the finished frame is still
+  // in the back buffer (the simulator's screenshots read it there).
+  std::function<void()> BeforeSwap;
 
   // When set, CreateGLContext makes a real hidden GL window through SDL.
   bool WithGL = false;

@@ -11,8 +11,15 @@
 // context current. Initialises SDL's video subsystem when needed.
 bool SdlCreateGLWindow(const TWindowDesc& desc, bool hidden, void** window, void** context,
                        std::string& error);
+// The two halves of SdlCreateGLWindow, for a backend that makes the window
+// before it is asked for a context. SdlEnsureVideo starts SDL's video once.
+bool SdlEnsureVideo(std::string& error);
+bool SdlCreateWindow(const TWindowDesc& desc, bool hidden, void** window, std::string& error);
+bool SdlCreateContext(void* window, void** context, std::string& error);
 void SdlDestroyGLWindow(void* window, void* context);
 void SdlSwapWindow(void* window);
+// Moves and resizes; after a resize the drawable is brought to the new size at
+// once (see SdlGL.cpp), so the next frame is drawn at full size.
 void SdlSetWindowBounds(void* window, const TRect& bounds);
 void* SdlGLProcAddress(const char* name);
 void SdlSetSwapInterval(int interval);

@@ -1,8 +1,140 @@
-// STUB
+// The overlay, drawn in window pixels over the 3D view (origin bottom left).
 #include "render/Hud.h"
-void DrawHud() {}
-void DrawGunImpostor() {}
-void DrawDamageOverlay() {}
-void DrawMapTitle() {}
-void DrawText(int32_t, int32_t, const std::string&, int32_t) {}
-int32_t FontCell(unsigned char) { return 0; }
+
+#include <string>
+
+#include "app/GameState.h"
+#include "platform/Platform.h"
+#include "render/DrawHelpers.h"
+#include "render/World.h"
+
+namespace {
+
+constexpr double FontCellWidth = 19.0 / 2000.0; // 19-pixel cells on a 2000-pixel row
+
+// Opacity of an element shown until the tick Until, fading over its last
+// second (above 1 before that); false once Until has passed. The stored tick
+// is read as signed and the clock as unsigned, both widened to 64 bits.
+bool FadeAlpha(int32_t Until, GLfloat& alpha) {
+  if (static_cast<int64_t>(Until) <= static_cast<int64_t>(GetTickCount())) return false;
+  alpha = static_cast<GLfloat>(
+      static_cast<double>(static_cast<int64_t>(Until) - static_cast<int64_t>(GetTickCount())) /
+      1000.0);
+  return true;
+}
+
+} // namespace
+
+int32_t FontCell(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a';
+  if (c >= 'A' && c <= 'Z') return 26 + (c - 'A');
+  if (c >= '0' && c <= '9') return 52 + (c - '0');
+  switch (c) {
+  case '+': return 62;
+  case '-': return 63;
+  case '.': return 64;
+  case ':': return 66;
+  case '=': return 67;
+  case '_': return 68;
+  case ';': return 69;
+  case '!': return 70;
+  case '?': return 71;
+  case '/': return 72;
+  case ' ': return 80;
+  default: return 0;
+  }
+}
+
+void DrawText(int32_t X, int32_t Y, const std::string& Text, int32_t Size) {
+  glPushMatrix();
+  glTranslatef(static_cast<GLfloat>(X), static_cast<GLfloat>(Y), 0);
+  const GLfloat s = static_cast<GLfloat>(Size / 100.0);
+  glScalef(s, s, s);
+  glBegin(GL_QUADS);
+  for (size_t index = 0; index < Text.size(); ++index) {
+    const double n = FontCell(static_cast<unsigned char>(Text[index]));
+    const GLfloat s0 = static_cast<GLfloat>(n * FontCellWidth);
+    const GLfloat s1 = static_cast<GLfloat>((n + 1) * FontCellWidth);
+    // Positions count from 1: the first glyph sits one glyph width right of X.
+    const GLfloat x0 = static_cast<GLfloat>((index + 1) * 19);
+    const GLfloat x1 = static_cast<GLfloat>((index + 2) * 19);
+    glTexCoord2f(s0, 0);
+    glVertex3f(x0, 0, 0);
+    glTexCoord2f(s1, 0);
+    glVertex3f(x1, 0, 0);
+    glTexCoord2f(s1, 1);
+    glVertex3f(x1, 30, 0);
+    glTexCoord2f(s0, 1);
+    glVertex3f(x0, 30, 0);
+  }
+  glEnd();
+  glPopMatrix();
+}
+
+void DrawHud() {
+  glDisable(GL_DEPTH_TEST);
+  glLoadIdentity(); // the modelview matrix; the next frame's impostors rely on it
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, ViewWidth, 0, ViewHeight, 0.1, 20.0);
+  glTranslatef(0, 0, -1);
+
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(0, 0, 0);
+  glPointSize(2.0f);
+  glBegin(GL_POINTS);
+  glVertex3f(static_cast<GLfloat>(ViewWidth * 0.5), static_cast<GLfloat>(ViewHeight * 0.5), 0);
+  glEnd();
+
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 0, 0, 1);
+  BindForDrawing(TextureAt(InterfaceTextures, 1));
+  DrawText(0, 0, std::to_string(PlayerHealth), 250);
+}
+
+void DrawGunImpostor() {
+  glPushMatrix();
+  glTranslatef(static_cast<GLfloat>(ViewWidth / 2), 0, 0);
+  const GLfloat s = static_cast<GLfloat>(static_cast<double>(ViewHeight) / 1080.0);
+  glScalef(s, s, s);
+  SetPieceColor(PlayerFloorIndex);
+  BindForDrawing(TextureAt(GunImpostor, 0));
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(-500, 0, 0);
+  glTexCoord2f(1, 0);
+  glVertex3f(500, 0, 0);
+  glTexCoord2f(1, 1);
+  glVertex3f(500, 1000, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(-500, 1000, 0);
+  glEnd();
+  glPopMatrix();
+}
+
+void DrawDamageOverlay() {
+  GLfloat alpha = 0;
+  if (!FadeAlpha(DamageFlashUntil, alpha)) return;
+  glColor4f(1, 1, 1, alpha);
+  BindForDrawing(TextureAt(InterfaceTextures, 0));
+  const GLfloat w = static_cast<GLfloat>(ViewWidth), h = static_cast<GLfloat>(ViewHeight);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(0, 0, 0);
+  glTexCoord2f(1, 0);
+  glVertex3f(w, 0, 0);
+  glTexCoord2f(1, 1);
+  glVertex3f(w, h, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(0, h, 0);
+  glEnd();
+}
+
+void DrawMapTitle() {
+  GLfloat alpha = 0;
+  if (!FadeAlpha(TitleUntil, alpha)) return;
+  glColor4f(0.9f, 0.0f, 0.1f, alpha);
+  BindForDrawing(TextureAt(InterfaceTextures, 1));
+  const std::string title = MapTitle;
+  DrawText(ViewWidth / 2 - 19 * static_cast<int32_t>(title.size()), ViewHeight / 2, title, 200);
+}

@@ -1,5 +1,6 @@
 // The 2D overlay: aiming point, health, weapon view, damage flash, map title,
-// and the bitmap-font text routine.
+// and the bitmap-font text routine. RenderFrame calls the four stages last;
+// DrawHud sets up the pixel projection the other three rely on.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +10,9 @@ void DrawHud();
 void DrawGunImpostor();
 void DrawDamageOverlay();
 void DrawMapTitle();
+// Text in the bound font texture and the current colour; Size 100 gives
+// glyphs of 19 x 30 pixels, the first one starting one glyph right of X.
 void DrawText(int32_t X, int32_t Y, const std::string& Text, int32_t Size);
 int32_t FontCell(unsigned char c); // glyph cell of a character code
+
+constexpr const char* MapTitle = "Vresk Test Map";

@@ -1,5 +1,91 @@
-// STUB
 #include "world/Map.h"
+
+#include "platform/Platform.h"
 #include "world/DataError.h"
-void TMap::LoadFromFile(const std::string& f) { throw TDataError(f + ": not implemented"); }
-void ParseMap(const uint8_t*, size_t, const std::string& f, TMap&) { throw TDataError(f + ": not implemented"); }
+#include "world/MeshReader.h"
+#include "world/Writers.h"
+
+namespace {
+
+// TextureIndex, Color, PieceKind and the three counts of an empty piece.
+constexpr size_t MinPieceBytes = 4 + 24 + 4 + 4 + 4 + 4;
+constexpr size_t EntityBytes = 76;
+
+TGLVectord3 ReadVector3(TByteReader& r, const char* field) {
+  TGLVectord3 v;
+  r.ReadRecords(field, &v, 1, [](const uint8_t* p) {
+    return TGLVectord3{TByteReader::DecodeDouble(p), TByteReader::DecodeDouble(p + 8),
+                       TByteReader::DecodeDouble(p + 16)};
+  });
+  return v;
+}
+
+void ReadEntities(TByteReader& r, const char* countField, const char* name,
+                  std::vector<std::unique_ptr<TMultiOb>>& list) {
+  r.SetContext("");
+  const int32_t count = r.ReadCount(countField, EntityBytes);
+  list.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    r.SetContext(std::string(name) + " " + std::to_string(i));
+    auto e = std::make_unique<TMultiOb>();
+    e->Kind = r.ReadInt32("Kind");
+    e->Position = ReadVector3(r, "Position");
+    e->Rotation = ReadVector3(r, "Rotation");
+    e->Scale = ReadVector3(r, "Scale");
+    list.push_back(std::move(e));
+  }
+}
+
+// Frames of one plant sway cycle by kind; other kinds do not sway.
+int32_t PlantAnimLength(int32_t kind) {
+  switch (kind) {
+  case 0: return 300;
+  case 1: return 150;
+  default: return 0;
+  }
+}
+
+} // namespace
+
+void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMap& out) {
+  TByteReader r(data, size, fileName);
+  TMap map;
+
+  const int32_t objectCount = r.ReadCount("ObjectCount", MinPieceBytes);
+  map.Objects.reserve(static_cast<size_t>(objectCount));
+  for (int32_t i = 0; i < objectCount; ++i) {
+    r.SetContext("piece " + std::to_string(i));
+    auto piece = std::make_unique<TObjekt>();
+    piece->TextureIndex = r.ReadInt32("TextureIndex");
+    piece->Color = ReadVector3(r, "Color");
+    piece->PieceKind = r.ReadInt32("PieceKind");
+    piece->Frames.resize(1);
+    ReadFrame(r, piece->Frames[0]);
+    ReadTexCoordsAndFaces(r, piece->Frames[0].size(), "piece", piece->TexCoords, piece->Faces);
+    map.Objects.push_back(std::move(piece));
+  }
+
+  ReadEntities(r, "MonsterCount", "monster", map.Monsters);
+  ReadEntities(r, "PlantCount", "plant", map.Plants);
+  ReadEntities(r, "DecoCount", "decoration", map.Decos);
+
+  // Phases are drawn only once the whole file is known good, so a refused
+  // file leaves the random sequence as it was. Each plant starts at a random
+  // point of its cycle (33 ms a frame) so that plants do not sway in step.
+  // Without a platform (a tool inspecting a map) phases count from tick 0.
+  const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
+  for (auto& plant : map.Plants) {
+    plant->AnimLength = PlantAnimLength(plant->Kind);
+    plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * 33)));
+  }
+
+  out.Objects = std::move(map.Objects);
+  out.Monsters = std::move(map.Monsters);
+  out.Plants = std::move(map.Plants);
+  out.Decos = std::move(map.Decos);
+}
+
+void TMap::LoadFromFile(const std::string& fileName) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+  ParseMap(bytes.data(), bytes.size(), fileName, *this);
+}

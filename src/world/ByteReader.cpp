@@ -1,0 +1,43 @@
+#include "world/ByteReader.h"
+
+#include "world/DataError.h"
+
+void TByteReader::Fail(const std::string& what, size_t offset) const {
+  std::string text = FileName + ": ";
+  if (!Context.empty()) text += Context + ": ";
+  text += what + " at byte " + std::to_string(offset);
+  throw TDataError(text);
+}
+
+void TByteReader::Require(size_t bytes, const char* field) const {
+  if (bytes > Size - Pos)
+    Fail(std::string("file ends inside ") + field + " (" + std::to_string(bytes) + " bytes needed, " +
+             std::to_string(Size - Pos) + " left)",
+         Pos);
+}
+
+int32_t TByteReader::ReadInt32(const char* field) {
+  Require(4, field);
+  const int32_t v = DecodeInt32(Data + Pos);
+  Pos += 4;
+  return v;
+}
+
+double TByteReader::ReadDouble(const char* field) {
+  Require(8, field);
+  const double v = DecodeDouble(Data + Pos);
+  Pos += 8;
+  return v;
+}
+
+int32_t TByteReader::ReadCount(const char* field, size_t minRecordBytes) {
+  const size_t at = Pos;
+  const int32_t count = ReadInt32(field);
+  if (count < 0) Fail(std::string(field) + " " + std::to_string(count) + " is negative", at);
+  const uint64_t need = static_cast<uint64_t>(count) * minRecordBytes;
+  if (need > Remaining())
+    Fail(std::string(field) + " " + std::to_string(count) + " needs " + std::to_string(need) +
+             " bytes but only " + std::to_string(Remaining()) + " follow",
+         at);
+  return count;
+}

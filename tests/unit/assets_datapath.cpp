@@ -1,0 +1,63 @@
+// Catalogue paths with "\" separators and foreign case resolved against the
+// files actually on disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "assets/DataPath.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataPath : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* file : {"data/Textures/t0.png", "data/plants/PLANT_0", "data/plants/Plant_0.PNG",
+                             "Monsters/Monster_1", "pick/T1.png", "exact/a.png", "exact/A.png"}) {
+      fs::create_directories(fs::path(Dir.File(file)).parent_path());
+      std::ofstream(Dir.File(file)) << "x";
+    }
+    fs::create_directories(Dir.File("data/Textures/t3.png"));
+    fs::create_directories(Dir.File("pick/t1.PNG"));
+    App = Dir.Path + "/";
+  }
+  TTempDir Dir;
+  std::string App; // as AppDir: with its final separator
+};
+
+} // namespace
+
+TEST_F(DataPath, ResolvesSeparatorsAndCase) {
+  struct TCase {
+    std::string Pattern;  // as the catalogue writes it, after AppDir
+    std::string OnDisk;   // expected, relative to the directory
+    bool FileExists;
+  };
+  const TCase cases[] = {
+      {"\\data\\Textures\\t0.png", "data/Textures/t0.png", true}, // doubled separator
+      {"data\\Plants\\plant_0", "data/plants/PLANT_0", true},     // directory and file case
+      {"data\\plants\\plant_0.png", "data/plants/Plant_0.PNG", true},
+      {"monsters\\monster_1", "Monsters/Monster_1", true},
+      {"data/\\Textures//t0.png", "data/Textures/t0.png", true},
+      {"data\\Textures\\t3.png", "data/Textures/t3.png", false},   // a directory is no file
+      {"pick\\t1.png", "pick/T1.png", true},                       // the file beats a directory
+      {"exact\\A.png", "exact/A.png", true},                       // exact case wins
+      {"DATA\\Missing\\X.png", "data/Missing/X.png", false},       // unmatched rest kept as written
+      {"data\\Textures\\t9.png", "data/Textures/t9.png", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ResolveDataPath(App + c.Pattern), App + c.OnDisk) << c.Pattern;
+    EXPECT_EQ(DataFileExists(App + c.Pattern), c.FileExists) << c.Pattern;
+  }
+}
+
+TEST_F(DataPath, RelativePathsResolveFromTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(Dir.Path);
+  const std::string resolved = ResolveDataPath("DATA\\PLANTS\\plant_0.png");
+  fs::current_path(before);
+  EXPECT_EQ(resolved, "data/plants/Plant_0.PNG");
+}

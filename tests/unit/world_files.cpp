@@ -1,0 +1,62 @@
+// Whole-file reading and writing under the model and map readers and writers.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+#include "support/WorldBytes.h"
+#include "world/DataError.h"
+#include "world/Writers.h"
+
+TEST(DataFiles, BytesComeBackExactlyAndRewritingTruncates) {
+  TTempDir dir;
+  const std::string path = dir.File("blob");
+  std::vector<uint8_t> big(3 * 1024 * 1024 + 17);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  WriteBytes(path, big);
+  EXPECT_EQ(ReadWholeFile(path), big);
+
+  WriteBytes(path, {1, 2, 3});
+  EXPECT_EQ(ReadWholeFile(path), (std::vector<uint8_t>{1, 2, 3}));
+  WriteBytes(path, {});
+  EXPECT_TRUE(ReadWholeFile(path).empty());
+}
+
+TEST(DataFiles, FailuresNameThePathAndTheReason) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("folder"));
+  const std::string locked = dir.File("locked");
+  WriteBytes(locked, {1});
+  ::chmod(locked.c_str(), 0);
+
+  struct Case {
+    std::string Path;
+    bool Write;
+    int Errno;
+  };
+  std::vector<Case> cases = {
+      {dir.File("missing"), false, ENOENT},
+      {dir.File("folder"), false, EISDIR},
+      {dir.File("no/such/dir/file"), true, ENOENT},
+      {dir.File("folder"), true, EISDIR},
+  };
+  // Permissions do not hold back the superuser.
+  if (::geteuid() != 0) cases.push_back({locked, false, EACCES});
+
+  for (const Case& c : cases) {
+    try {
+      if (c.Write)
+        WriteBytes(c.Path, {1, 2});
+      else
+        ReadWholeFile(c.Path);
+      ADD_FAILURE() << c.Path << " did not fail";
+    } catch (const TDataError& e) {
+      EXPECT_TRUE(Contains(e.what(), c.Path + ": ") && Contains(e.what(), std::strerror(c.Errno))) << e.what();
+    }
+  }
+}

@@ -1,0 +1,27 @@
+// Runs a parsed script against the real game: the game's own start-up and
+// frame loop on the scripted platform (virtual clock, keys, cursor and window
+// state), printing what the script asks for. Used by vresk-sim's main.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/SimScript.h"
+
+struct TSimOptions {
+  std::string DataDir;  // holds data/; the game's AppDir becomes DataDir + "/"
+  uint32_t Seed = 1;
+  int32_t ScreenWidth = 1920;
+  int32_t ScreenHeight = 1080;
+  uint32_t StartTick = 1000000;
+  bool Render = false; // a hidden GL window; every frame is drawn
+};
+
+// Start-up errors end the process with status 1 through the game's own error
+// guard. Otherwise returns the exit status: 0 when the script ran to its end
+// (also when Escape closed the form), 2 for a script error found while
+// running (an entity index past its list, a shot without a picture).
+int RunSimScript(const TSimOptions& options, const std::vector<TSimCommand>& script, std::FILE* out,
+                 std::FILE* err);

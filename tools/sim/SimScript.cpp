@@ -1,0 +1,193 @@
+// Parser of the simulator's script language.
+#include "sim/SimScript.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sstream>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// Longest stretch of virtual time one command may ask for: about 11.5 days,
+// far past anything a replay needs, and far from overflowing the counter.
+constexpr int64_t MaxMicroseconds = int64_t(1000000) * 1000 * 1000;
+constexpr int64_t MaxFrames = 100000000;
+
+struct TCommandSpec {
+  const char* Name;
+  TSimOp Op;
+};
+const TCommandSpec Commands[] = {
+    {"step", TSimOp::Step},     {"frame", TSimOp::Frame},       {"wait", TSimOp::Wait},
+    {"down", TSimOp::Down},     {"up", TSimOp::Up},             {"keydown", TSimOp::KeyDown},
+    {"mouse", TSimOp::Mouse},   {"cursor", TSimOp::Cursor},     {"active", TSimOp::Active},
+    {"minimised", TSimOp::Minimised}, {"set", TSimOp::Set},     {"dump", TSimOp::Dump},
+    {"print", TSimOp::Print},   {"shot", TSimOp::Shot},
+};
+
+std::vector<std::string> SplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool WholeNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, out);
+  return b != e && ec == std::errc() && p == e && out >= lo && out <= hi;
+}
+
+// Milliseconds with up to microsecond precision ("16", "16.667"), as whole
+// microseconds.
+bool Milliseconds(const std::string& text, int64_t& us) {
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
+  char* end = nullptr;
+  double ms = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(ms)) return false;
+  double rounded = std::nearbyint(ms * 1000.0);
+  if (rounded > static_cast<double>(MaxMicroseconds)) return false;
+  us = static_cast<int64_t>(rounded);
+  return true;
+}
+
+void Expect(const std::vector<std::string>& words, size_t lo, size_t hi, int line, const char* usage) {
+  size_t args = words.size() - 1;
+  if (args < lo || args > hi) throw TSimScriptError(line, std::string("usage: ") + usage);
+}
+
+int Key(const std::string& word, int line) {
+  int vk = SimKeyCode(word);
+  if (vk < 0) throw TSimScriptError(line, "unknown key '" + word + "'");
+  return vk;
+}
+
+int64_t Pixels(const std::string& word, int line) {
+  int64_t v = 0;
+  if (!WholeNumber(word, -1000000, 1000000, v)) throw TSimScriptError(line, "bad number '" + word + "'");
+  return v;
+}
+
+TSimRef Ref(const std::string& word, int line) {
+  TSimRef ref;
+  std::string error;
+  if (!ParseSimRef(word, ref, error)) throw TSimScriptError(line, error);
+  return ref;
+}
+
+TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
+  TSimCommand c;
+  c.Line = line;
+  const std::string& name = words[0];
+  const TCommandSpec* spec = nullptr;
+  for (const TCommandSpec& s : Commands)
+    if (name == s.Name) spec = &s;
+  if (!spec) throw TSimScriptError(line, "unknown command '" + name + "'");
+  c.Op = spec->Op;
+  switch (c.Op) {
+  case TSimOp::Step:
+  case TSimOp::Wait:
+    Expect(words, 1, 1, line, c.Op == TSimOp::Step ? "step MS" : "wait MS");
+    if (!Milliseconds(words[1], c.A))
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (milliseconds, 0 or more)");
+    break;
+  case TSimOp::Frame:
+    Expect(words, 0, 1, line, "frame [N]");
+    c.A = 1;
+    if (words.size() == 2 && !WholeNumber(words[1], 1, MaxFrames, c.A))
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (a frame count, 1 or more)");
+    break;
+  case TSimOp::Down:
+  case TSimOp::Up:
+  case TSimOp::KeyDown:
+    Expect(words, 1, 1, line, "down|up|keydown KEY");
+    c.A = Key(words[1], line);
+    break;
+  case TSimOp::Mouse:
+  case TSimOp::Cursor:
+    Expect(words, 2, 2, line, c.Op == TSimOp::Mouse ? "mouse DX DY" : "cursor X Y");
+    c.A = Pixels(words[1], line);
+    c.B = Pixels(words[2], line);
+    break;
+  case TSimOp::Active:
+  case TSimOp::Minimised:
+    Expect(words, 1, 1, line, c.Op == TSimOp::Active ? "active 0|1" : "minimised 0|1");
+    if (!WholeNumber(words[1], 0, 1, c.A)) throw TSimScriptError(line, "bad number '" + words[1] + "' (0 or 1)");
+    break;
+  case TSimOp::Set: {
+    Expect(words, 2, 2, line, "set NAME VALUE");
+    c.Refs.push_back(Ref(words[1], line));
+    if (!SimRefSettable(c.Refs[0])) throw TSimScriptError(line, "'" + words[1] + "' cannot be set as a whole");
+    std::string error;
+    if (!ParseSimValue(c.Refs[0], words[2], c.Value, error)) throw TSimScriptError(line, error);
+    break;
+  }
+  case TSimOp::Dump:
+    Expect(words, 0, 0, line, "dump");
+    break;
+  case TSimOp::Print:
+    Expect(words, 1, std::numeric_limits<size_t>::max(), line, "print NAME...");
+    for (size_t i = 1; i < words.size(); ++i) c.Refs.push_back(Ref(words[i], line));
+    break;
+  case TSimOp::Shot:
+    Expect(words, 1, 1, line, "shot FILE.png");
+    c.File = words[1];
+    break;
+  }
+  return c;
+}
+
+} // namespace
+
+TSimScriptError::TSimScriptError(int line, const std::string& what)
+    : std::runtime_error(SimScriptMessage(line, what)), Line(line) {}
+
+std::string SimScriptMessage(int line, const std::string& what) {
+  return "script:" + std::to_string(line) + ": " + what;
+}
+
+int SimKeyCode(const std::string& name) {
+  struct TKey {
+    const char* Name;
+    int Code;
+  };
+  static const TKey Keys[] = {{"W", VK_W},         {"A", VK_A},         {"S", VK_S},
+                              {"D", VK_D},         {"SHIFT", VK_SHIFT}, {"SPACE", VK_SPACE},
+                              {"ESCAPE", VK_ESCAPE}, {"LBUTTON", VK_LBUTTON}};
+  std::string upper = name;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const TKey& k : Keys)
+    if (upper == k.Name) return k.Code;
+  int64_t code = 0;
+  if (WholeNumber(name, 1, 255, code)) return static_cast<int>(code);
+  return -1;
+}
+
+std::vector<TSimCommand> ParseSimScript(const std::string& text) {
+  std::vector<TSimCommand> script;
+  std::istringstream in(text);
+  int line = 0;
+  for (std::string raw; std::getline(in, raw);) {
+    ++line;
+    if (size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::vector<std::string> words = SplitWords(raw);
+    if (words.empty()) continue;
+    script.push_back(ParseLine(words, line));
+  }
+  // A shot writes the picture of the frame presented last before it. Reading
+  // the picture back is slow, so only the frame command before a shot does.
+  TSimCommand* lastFrame = nullptr;
+  for (TSimCommand& c : script) {
+    if (c.Op == TSimOp::Frame) lastFrame = &c;
+    if (c.Op == TSimOp::Shot && lastFrame) lastFrame->Capture = true;
+  }
+  return script;
+}

@@ -1,0 +1,56 @@
+// The simulator's script: one command per line, '#' starts a comment. The
+// whole script is parsed and checked before the game starts, so a mistake
+// anywhere stops the run before anything is printed.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sim/SimState.h"
+
+enum class TSimOp {
+  Step,      // A = microseconds added before each frame
+  Frame,     // A = number of frames
+  Wait,      // A = microseconds, no frame
+  Down,      // A = virtual-key code
+  Up,        // A = virtual-key code
+  KeyDown,   // A = virtual-key code
+  Mouse,     // A, B = cursor movement in pixels
+  Cursor,    // A, B = cursor position in pixels
+  Active,    // A = 0 or 1
+  Minimised, // A = 0 or 1
+  Set,       // Refs[0] = Value
+  Dump,
+  Print,     // Refs
+  Shot,      // File
+};
+
+struct TSimCommand {
+  TSimOp Op = TSimOp::Dump;
+  int Line = 0;
+  int64_t A = 0, B = 0;
+  std::vector<TSimRef> Refs;
+  TSimValue Value;
+  std::string File;
+  // Set on a frame command that a shot follows before the next frame
+  // command: the runner then keeps the picture of each frame it presents.
+  bool Capture = false;
+};
+
+// Carries the full message, "script:LINE: what".
+class TSimScriptError : public std::runtime_error {
+public:
+  TSimScriptError(int line, const std::string& what);
+  int Line;
+};
+
+std::vector<TSimCommand> ParseSimScript(const std::string& text);
+
+// W A S D SHIFT SPACE ESCAPE LBUTTON (any case) or a virtual-key code 1..255;
+// -1 when the name is none of these.
+int SimKeyCode(const std::string& name);
+
+// "script:LINE: what", the form of every script error.
+std::string SimScriptMessage(int line, const std::string& what);
