@@ -25,9 +25,14 @@ std::string LibpngMessage(const png_image& image) {
 // Deflate produces at most 1032 bytes per input byte (a 258-byte match coded in
 // two bits), so a file this short cannot hold the rows its header announces.
 // Refusing it up front keeps a forged header from costing a large allocation.
-bool DataTooShort(uint32_t width, uint32_t height, size_t fileSize) {
-  const uint64_t minRowBytes = 1 + (static_cast<uint64_t>(width) + 7) / 8; // filter byte + 1 bit/pixel
-  return static_cast<uint64_t>(height) * minRowBytes > 1032 * (static_cast<uint64_t>(fileSize) + 1);
+// Only called once libpng has accepted the header, so the IHDR fields are
+// there: bit depth at byte 24, colour type at 25.
+bool DataTooShort(const uint8_t* data, size_t size, uint32_t width, uint32_t height) {
+  static const uint32_t ChannelsOfType[7] = {1, 0, 3, 1, 2, 0, 4};
+  const uint32_t type = data[25];
+  const uint64_t bitsPerPixel = static_cast<uint64_t>(data[24]) * (type < 7 ? ChannelsOfType[type] : 1);
+  const uint64_t rowBytes = 1 + (width * bitsPerPixel + 7) / 8; // with its filter byte
+  return height * rowBytes > 1032 * (static_cast<uint64_t>(size) + 1);
 }
 
 png_image ImageFor(uint32_t width, uint32_t height, size_t pixelBytes, const std::string& name) {
@@ -64,7 +69,7 @@ TPicture DecodePicture(const uint8_t* data, size_t size, const std::string& name
     throw TDataError(nameForErrors + ": picture of " + std::to_string(image.width) + " x " +
                      std::to_string(image.height) + " pixels is larger than " +
                      std::to_string(MaxPictureSide) + " on a side");
-  if (DataTooShort(image.width, image.height, size))
+  if (DataTooShort(data, size, image.width, image.height))
     throw TDataError(nameForErrors + ": file of " + std::to_string(size) +
                      " bytes is too short for " + std::to_string(image.width) + " x " +
                      std::to_string(image.height) + " pixels (truncated or damaged)");

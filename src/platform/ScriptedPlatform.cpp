@@ -56,7 +56,8 @@ void TScriptedPlatform::SwapBuffers() {
   if (GLWindow) SdlSwapWindow(GLWindow);
 }
 
-void TScriptedPlatform::PumpEvents(bool, const TWindowEvents& sink) {
+void TScriptedPlatform::PumpEvents(bool wait, const TWindowEvents& sink) {
+  if (wait) ++WaitCount;
   while (!PendingKeyDowns.empty()) {
     int vk = PendingKeyDowns.front();
     PendingKeyDowns.pop_front();

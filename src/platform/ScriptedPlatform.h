@@ -33,6 +33,7 @@ public:
   bool Shown = false;
   bool CloseRequested = false;
   int SwapCount = 0;
+  int WaitCount = 0; // PumpEvents calls that would have slept until an event
   // Called just before every buffer swap, while the finished frame is still
   // in the back buffer (the simulator's screenshots read it there).
   std::function<void()> BeforeSwap;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 // File images are little-endian; on such hosts records are copied as they
 // lie, elsewhere they are decoded field by field.
@@ -23,7 +24,7 @@ public:
   size_t Offset() const { return Pos; }
   size_t Remaining() const { return Size - Pos; }
 
-  // Context printed before each fault, e.g. "piece 3 face 7".
+  // Context printed before each fault, e.g. "piece 3".
   void SetContext(std::string context) { Context = std::move(context); }
 
   int32_t ReadInt32(const char* field);
@@ -34,20 +35,25 @@ public:
   // in 64 bits, so no count, however large, passes on overflow.
   int32_t ReadCount(const char* field, size_t minRecordBytes);
 
-  // Copies count records of a type that is an exact image of the file's
-  // little-endian layout (TGLVectord3, TGLVectord2, TFace). The count must
-  // have come from ReadCount with the record's size.
+  // Appends count records of a type that is an exact image of the file's
+  // little-endian layout (TGLVectord3, TGLVectord2, TFace) to out, which is
+  // sized once. The count must have passed ReadCount with the record's size.
   template <typename T, typename Decode>
-  void ReadRecords(const char* field, T* out, size_t count, Decode decode) {
+  void ReadRecords(const char* field, std::vector<T>& out, size_t count, Decode decode) {
     static_assert(std::is_trivially_copyable_v<T>);
-    const size_t bytes = count * sizeof(T);
-    Require(bytes, field);
-    if constexpr (HostIsLittleEndian) {
-      if (bytes != 0) std::memcpy(out, Data + Pos, bytes);
-    } else {
-      for (size_t i = 0; i < count; ++i) out[i] = decode(Data + Pos + i * sizeof(T));
+    Require(count * sizeof(T), field);
+    out.reserve(out.size() + count);
+    const uint8_t* p = Data + Pos;
+    for (size_t i = 0; i < count; ++i, p += sizeof(T)) {
+      if constexpr (HostIsLittleEndian) {
+        T record;
+        std::memcpy(&record, p, sizeof(T));
+        out.push_back(record);
+      } else {
+        out.push_back(decode(p));
+      }
     }
-    Pos += bytes;
+    Pos += count * sizeof(T);
   }
 
   // Throws a TDataError: "<file>: <context>: <what> at byte <offset>".

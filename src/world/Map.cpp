@@ -1,7 +1,6 @@
 #include "world/Map.h"
 
 #include "platform/Platform.h"
-#include "world/DataError.h"
 #include "world/MeshReader.h"
 #include "world/Writers.h"
 
@@ -13,10 +12,9 @@ constexpr size_t EntityBytes = 76;
 
 TGLVectord3 ReadVector3(TByteReader& r, const char* field) {
   TGLVectord3 v;
-  r.ReadRecords(field, &v, 1, [](const uint8_t* p) {
-    return TGLVectord3{TByteReader::DecodeDouble(p), TByteReader::DecodeDouble(p + 8),
-                       TByteReader::DecodeDouble(p + 16)};
-  });
+  v.X = r.ReadDouble(field);
+  v.Y = r.ReadDouble(field);
+  v.Z = r.ReadDouble(field);
   return v;
 }
 

@@ -1,6 +1,5 @@
 #include "world/Objekt.h"
 
-#include "world/DataError.h"
 #include "world/MeshReader.h"
 #include "world/Writers.h"
 
@@ -30,20 +29,20 @@ void ReadFrame(TByteReader& r, std::vector<TGLVectord3>& out, int64_t expected) 
   const int32_t n = r.ReadCount("VertexCount", sizeof(TGLVectord3));
   if (expected >= 0 && n != expected)
     r.Fail("VertexCount " + std::to_string(n) + " differs from frame 0's " + std::to_string(expected), at);
-  out.resize(static_cast<size_t>(n));
-  r.ReadRecords("vertices", out.data(), out.size(), DecodeVector3);
+  out.clear();
+  r.ReadRecords("vertices", out, static_cast<size_t>(n), DecodeVector3);
 }
 
 void ReadTexCoordsAndFaces(TByteReader& r, size_t vertexCount, const char* owner,
                            std::vector<TGLVectord2>& texCoords, std::vector<TFace>& faces) {
   const int32_t texCount = r.ReadCount("TexCoordCount", sizeof(TGLVectord2));
-  texCoords.resize(static_cast<size_t>(texCount));
-  r.ReadRecords("texture coordinates", texCoords.data(), texCoords.size(), DecodeVector2);
+  texCoords.clear();
+  r.ReadRecords("texture coordinates", texCoords, static_cast<size_t>(texCount), DecodeVector2);
 
   const int32_t faceCount = r.ReadCount("FaceCount", sizeof(TFace));
   const size_t facesAt = r.Offset();
-  faces.resize(static_cast<size_t>(faceCount));
-  r.ReadRecords("faces", faces.data(), faces.size(), DecodeFace);
+  faces.clear();
+  r.ReadRecords("faces", faces, static_cast<size_t>(faceCount), DecodeFace);
 
   const uint64_t texLimit = texCoords.size();
   for (size_t i = 0; i < faces.size(); ++i) {

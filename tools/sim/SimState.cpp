@@ -114,8 +114,8 @@ TMultiOb& EntityOf(const TSimRef& ref) {
   if (!GameMap) throw std::out_of_range(ref.Text + ": no map is loaded");
   auto& list = ListOf(ref.List);
   if (ref.Index < 0 || static_cast<size_t>(ref.Index) >= list.size())
-    throw std::out_of_range(ref.Text + ": " + ListName(ref.List) + " has " +
-                            std::to_string(list.size()) + " entries");
+    throw std::out_of_range(ref.Text + ": no such entity (" + ListName(ref.List) + " has " +
+                            std::to_string(list.size()) + ")");
   return *list[static_cast<size_t>(ref.Index)];
 }
 

@@ -1,4 +1,5 @@
 // vresk-sim: runs the game headless from a script (see docs/sim.md).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,312 @@
+// The built game played as a person would: started on the default content
+// in an X server of its own, driven with xdotool, watched through screenshots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "assets/Picture.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const std::string GamePath = VRESK_BIN_DIR "/vresk";
+
+// A child process with its output sent to files.
+class TProcess {
+public:
+  TProcess() = default;
+  TProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+           const std::string& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawnp(&Pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) Pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  TProcess(const TProcess&) = delete;
+  TProcess& operator=(const TProcess&) = delete;
+  ~TProcess() { Kill(); }
+
+  bool Started() const { return Pid > 0; }
+  bool Running() { return Started() && !Reaped && !Poll(); }
+
+  // Waits up to the time-out; true once the process has ended.
+  bool WaitFor(std::chrono::milliseconds timeout) {
+    auto end = Clock::now() + timeout;
+    while (!Poll()) {
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  int ExitStatus() const { return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status); }
+
+  void Kill() {
+    if (!Started() || Reaped) return;
+    ::kill(Pid, SIGTERM);
+    if (!WaitFor(2000ms)) {
+      ::kill(Pid, SIGKILL);
+      WaitFor(2000ms);
+    }
+  }
+
+private:
+  bool Poll() {
+    if (Reaped) return true;
+    if (::waitpid(Pid, &Status, WNOHANG) == Pid) Reaped = true;
+    return Reaped;
+  }
+  pid_t Pid = -1;
+  int Status = 0;
+  bool Reaped = false;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A screenshot, addressed from the top left as on the screen.
+struct TShot {
+  TPicture Picture;
+  bool Valid() const { return Picture.Width > 0; }
+  const uint8_t* At(int x, int y) const {
+    size_t row = Picture.Height - 1 - static_cast<size_t>(y); // stored bottom row first
+    return &Picture.Pixels[(row * Picture.Width + static_cast<size_t>(x)) * 4];
+  }
+  // Pixels of the rectangle [x0, x1) x [y0, y1) that satisfy the test.
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+bool Reddish(const uint8_t* p) { return p[0] >= 140 && p[0] >= p[1] + 60 && p[0] >= p[2] + 60; }
+bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+
+// Share of the sampled pixels (every 4th in both directions) that differ
+// clearly between two screenshots of the same size.
+double ChangedShare(const TShot& a, const TShot& b) {
+  int changed = 0, total = 0;
+  for (uint32_t y = 0; y < a.Picture.Height; y += 4)
+    for (uint32_t x = 0; x < a.Picture.Width; x += 4) {
+      const uint8_t* p = a.At(static_cast<int>(x), static_cast<int>(y));
+      const uint8_t* q = b.At(static_cast<int>(x), static_cast<int>(y));
+      int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+      changed += d > 48 ? 1 : 0;
+      ++total;
+    }
+  return total ? static_cast<double>(changed) / total : 0;
+}
+
+// An X server of the test's own (1920 x 1080, depth 24, black root), so that
+// tests may run side by side without sharing a screen, focus or pointer.
+class PlayGame : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!fs::exists(GamePath) || !fs::exists(VRESK_BIN_DIR "/data/Maps/E1M1"))
+      GTEST_SKIP() << "the game or its content pack is not built";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    std::vector<std::string> env(Environment());
+    Server = std::make_unique<TProcess>(
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp", "-noreset", "-br"},
+        env, "/dev/null", Dir.File("xvfb.log"));
+    ::close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    auto end = Clock::now() + 10s;
+    while (Clock::now() < end && number.find('\n') == std::string::npos) {
+      if (::poll(&pfd, 1, 100) <= 0) continue;
+      char buf[32];
+      ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadText(Dir.File("xvfb.log"));
+    Display = ":" + number.substr(0, number.find('\n'));
+  }
+
+  void TearDown() override {
+    Game.reset();
+    Server.reset();
+  }
+
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 &&
+          std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+        env.push_back(*e);
+    if (!Display.empty()) env.push_back("DISPLAY=" + Display);
+    env.push_back("SDL_VIDEODRIVER=x11");
+    return env;
+  }
+
+  // Runs a helper (xdotool, import) on this display and waits for it.
+  int Tool(const std::vector<std::string>& argv) {
+    TProcess p(argv, Environment(), "/dev/null", Dir.File("tool.err"));
+    if (!p.Started() || !p.WaitFor(10s)) return -1;
+    return p.ExitStatus();
+  }
+
+  void StartGame(const std::string& exe = GamePath) {
+    Started = Clock::now();
+    Game = std::make_unique<TProcess>(std::vector<std::string>{exe}, Environment(), Dir.File("game.out"),
+                                      Dir.File("game.err"));
+    ASSERT_TRUE(Game->Started());
+  }
+
+  TShot Screenshot() {
+    TShot shot;
+    std::string file = Dir.File("shot.png");
+    fs::remove(file);
+    if (Tool({"import", "-window", "root", file}) != 0) return shot;
+    try {
+      shot.Picture = ReadPicture(file);
+    } catch (const std::exception&) {
+    }
+    return shot;
+  }
+
+  // The first screenshot on which the game has drawn: its frames cover the
+  // whole screen, so the corners are no longer the black root window.
+  TShot FirstFrame(std::chrono::seconds timeout = 12s) {
+    auto end = Clock::now() + timeout;
+    while (Clock::now() < end && Game->Running()) {
+      TShot s = Screenshot();
+      if (s.Valid() && !Black(s.At(5, 5)) && !Black(s.At(1914, 1074))) return s;
+      std::this_thread::sleep_for(100ms);
+    }
+    return TShot();
+  }
+
+  double SecondsSinceStart() const { return std::chrono::duration<double>(Clock::now() - Started).count(); }
+
+  TTempDir Dir;
+  std::string Display;
+  std::unique_ptr<TProcess> Server, Game;
+  Clock::time_point Started;
+};
+
+TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
+  StartGame();
+  TShot s = FirstFrame();
+  ASSERT_TRUE(s.Valid()) << "no frame drawn; stderr: " << ReadText(Dir.File("game.err"));
+  double seen = SecondsSinceStart();
+  // The map title is written in red across the middle of the screen for the
+  // first three seconds.
+  EXPECT_GT(s.Count(732, 520, 1264, 560, Reddish), 200) << "title not seen after " << seen << " s";
+  // The health number, red, at the bottom left.
+  EXPECT_GT(s.Count(50, 1000, 190, 1080, Reddish), 100);
+  // The weapon stands at the bottom centre.
+  TShot later = Screenshot();
+  ASSERT_TRUE(later.Valid());
+  EXPECT_GT(s.Count(760, 900, 1160, 1080, [&](const uint8_t* p) { return !Black(p); }), 1000);
+}
+
+TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
+  StartGame();
+  ASSERT_TRUE(FirstFrame().Valid()) << ReadText(Dir.File("game.err"));
+  // Let the title fade first: it changes the picture by itself.
+  while (SecondsSinceStart() < 4.0) std::this_thread::sleep_for(50ms);
+  TShot still = Screenshot();
+  std::this_thread::sleep_for(1s);
+  TShot idle = Screenshot();
+  ASSERT_TRUE(still.Valid() && idle.Valid());
+  double background = ChangedShare(still, idle);
+
+  ASSERT_EQ(Tool({"xdotool", "keydown", "w"}), 0);
+  std::this_thread::sleep_for(1s);
+  ASSERT_EQ(Tool({"xdotool", "keyup", "w"}), 0);
+  std::this_thread::sleep_for(300ms); // the walk glides to a stop
+  TShot walked = Screenshot();
+  ASSERT_TRUE(walked.Valid());
+  double walking = ChangedShare(idle, walked);
+  EXPECT_GT(walking, 0.15);
+  EXPECT_GT(walking, 3 * background) << "standing still changed " << background;
+
+  // Within the re-centring band the cursor is left where it is: 11 degrees.
+  ASSERT_EQ(Tool({"xdotool", "mousemove_relative", "--", "90", "0"}), 0);
+  std::this_thread::sleep_for(500ms);
+  TShot turned = Screenshot();
+  ASSERT_TRUE(turned.Valid());
+  double turning = ChangedShare(walked, turned);
+  EXPECT_GT(turning, 0.15);
+  EXPECT_GT(turning, 3 * background);
+  EXPECT_TRUE(Game->Running());
+}
+
+TEST_F(PlayGame, EscapeEndsTheGame) {
+  StartGame();
+  ASSERT_TRUE(FirstFrame().Valid()) << ReadText(Dir.File("game.err"));
+  ASSERT_EQ(Tool({"xdotool", "key", "Escape"}), 0);
+  ASSERT_TRUE(Game->WaitFor(5s)) << "still running after Escape";
+  EXPECT_EQ(Game->ExitStatus(), 0);
+}
+
+TEST_F(PlayGame, AMissingMapIsReportedAndNothingIsDrawn) {
+  fs::create_directories(Dir.File("game"));
+  fs::copy_file(GamePath, Dir.File("game/vresk"));
+  fs::copy(VRESK_BIN_DIR "/data", Dir.File("game/data"), fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(Dir.File("game/data/Maps/E1M1")));
+  StartGame(Dir.File("game/vresk"));
+
+  auto end = Clock::now() + 12s;
+  std::string err;
+  while (Clock::now() < end && (err = ReadText(Dir.File("game.err"))).find("E1M1") == std::string::npos &&
+         Game->Running())
+    std::this_thread::sleep_for(50ms);
+  err = ReadText(Dir.File("game.err"));
+  EXPECT_NE(err.find("Maps/E1M1"), std::string::npos) << err;
+
+  if (Game->Running()) {
+    // The error dialog is up: the game window never drew a frame.
+    std::this_thread::sleep_for(500ms);
+    TShot s = Screenshot();
+    ASSERT_TRUE(s.Valid());
+    for (auto [x, y] : {std::pair{5, 5}, {1914, 5}, {5, 1074}, {1914, 1074}, {100, 1040}})
+      EXPECT_TRUE(Black(s.At(x, y))) << "drawn at " << x << "," << y;
+    // End it from the dialog, as a person would with Return.
+    Tool({"xdotool", "search", "--sync", "--name", "Vresk Remake", "windowfocus", "--sync", "key", "Return"});
+  }
+  ASSERT_TRUE(Game->WaitFor(5s)) << "still running after the dialog was ended";
+  EXPECT_NE(Game->ExitStatus(), 0);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// The content generator: every model, skin and picture of the default data
+// pack, made procedurally and deterministically. vresk-contentgen calls
+// GenerateContent; the tests call the makers one by one.
+#pragma once
+
+#include <string>
+
+#include "contentgen/Paint.h"
+#include "world/Objekt.h"
+
+struct TModelAsset {
+  TObjekt Model;
+  TCanvas Skin;
+};
+
+// Frame counts the game's animation selects (and a little slack for gore).
+constexpr int MonsterFrameCounts[3] = {40, 99, 98};
+constexpr int GunFrameCount = 70;
+constexpr int GoreFrameCount = 24;
+constexpr int PlantFrameCounts[2] = {300, 150};
+constexpr int WorldTextureCount = 10;
+
+TModelAsset MakeMonster(int kind);
+TModelAsset MakeGun();
+TModelAsset MakeGore(int kind);
+TModelAsset MakePlant(int kind);
+TModelAsset MakeDeco(int kind);
+
+TCanvas MakeWorldTexture(int index);
+// face 1..6: +Z, +X, -Z, -X, top, bottom, as the sky box draws them.
+TCanvas MakeSkyFace(int face);
+TCanvas MakeDamagePicture();
+// Throws TDataError when the font cannot be loaded.
+TCanvas MakeFont(const std::string& fontPath);
+
+// Writes the whole pack below outDir (monsters/, guns/, gores/, decos/,
+// Plants/, Textures/, skybox/, interface/). Throws TDataError on failure.
+void GenerateContent(const std::string& outDir, const std::string& fontPath);
+
+// Moves every frame up or down by one amount so that the lowest corner of
+// frame 0 lies at height 0: models stand with their feet on the origin.
+void StandOnOrigin(TObjekt& model);

@@ -1,0 +1,495 @@
+#include "obj/ObjModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string_view>
+
+#include <tiny_obj_loader.h>
+
+#include "world/DataError.h"
+#include "world/Writers.h"
+
+namespace {
+
+struct TCorner {
+  int32_t V = 0;
+  int32_t T = -1; // no texture coordinate
+};
+
+// One OBJ file as the import needs it: exact numbers, polygons in file order.
+struct TObjFile {
+  std::string Path;
+  std::vector<TGLVectord3> Vertices;
+  std::vector<TGLVectord2> TexCoords;
+  std::vector<uint32_t> PolygonSizes;
+  std::vector<size_t> PolygonStarts; // into Corners
+  std::vector<TCorner> Corners;
+  std::vector<int64_t> PolygonLines;
+  int64_t LinesAndPoints = 0;
+};
+
+// The library reads numbers with a fast parser that can miss the nearest
+// double by a few units in the last place, so the "v" and "vt" lines are read
+// a second time here with a correctly rounded parser. The library's share is
+// the face structure: index forms, relative indices, groups.
+struct TNumberScan {
+  std::vector<TGLVectord3> Vertices;
+  std::vector<TGLVectord2> TexCoords;
+  std::vector<int64_t> FaceLines;      // polygons of three or more corners
+  std::vector<uint32_t> FaceCorners;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> Tokens(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const size_t start = i;
+    while (i < s.size() && !IsBlank(s[i])) ++i;
+    if (i > start) out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+double ParseCoordinate(std::string_view token, const std::string& path, int64_t line) {
+  std::string_view digits = token;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size())
+    throw TDataError(path + ":" + std::to_string(line) + ": '" + std::string(token) + "' is not a number");
+  if (!std::isfinite(value))
+    throw TDataError(path + ":" + std::to_string(line) + ": coordinate '" + std::string(token) +
+                     "' is not finite");
+  return value;
+}
+
+TNumberScan ScanNumbers(const std::string& text, const std::string& path) {
+  TNumberScan scan;
+  int64_t line = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = pos;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    ++line;
+    std::string_view s(text.data() + pos, end - pos);
+    pos = end + 1;
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++pos;
+
+    while (!s.empty() && IsBlank(s[0])) s.remove_prefix(1);
+    if (s.size() < 2) continue;
+    if (s[0] == 'v' && IsBlank(s[1])) {
+      const auto t = Tokens(s.substr(2));
+      if (t.size() < 3)
+        throw TDataError(path + ":" + std::to_string(line) + ": a vertex needs three coordinates");
+      scan.Vertices.push_back(
+          {ParseCoordinate(t[0], path, line), ParseCoordinate(t[1], path, line), ParseCoordinate(t[2], path, line)});
+    } else if (s.size() >= 3 && s[0] == 'v' && s[1] == 't' && IsBlank(s[2])) {
+      const auto t = Tokens(s.substr(3));
+      if (t.empty())
+        throw TDataError(path + ":" + std::to_string(line) + ": a texture coordinate needs a value");
+      scan.TexCoords.push_back({ParseCoordinate(t[0], path, line), t.size() > 1 ? ParseCoordinate(t[1], path, line) : 0.0});
+    } else if (s[0] == 'f' && IsBlank(s[1])) {
+      const auto t = Tokens(s.substr(2));
+      if (t.size() > 255)
+        throw TDataError(path + ":" + std::to_string(line) + ": a polygon of " + std::to_string(t.size()) +
+                         " corners; at most 255 are supported");
+      if (t.size() >= 3) {
+        scan.FaceLines.push_back(line);
+        scan.FaceCorners.push_back(static_cast<uint32_t>(t.size()));
+      }
+    }
+  }
+  return scan;
+}
+
+// Materials play no part in a model; the "mtllib" files are not even opened.
+class TNoMaterials : public tinyobj::MaterialReader {
+public:
+  bool operator()(const std::string&, std::vector<tinyobj::material_t>*, std::map<std::string, int>*,
+                  std::string*, std::string*) override {
+    return true;
+  }
+};
+
+std::string FirstLine(const std::string& s) {
+  const size_t n = s.find('\n');
+  return n == std::string::npos ? s : s.substr(0, n);
+}
+
+TObjFile ReadObjFile(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::string text(bytes.begin(), bytes.end());
+  TNumberScan scan = ScanNumbers(text, path);
+
+  tinyobj::attrib_t attrib;
+  std::vector<tinyobj::shape_t> shapes;
+  std::vector<tinyobj::material_t> materials;
+  std::string warn, err;
+  std::istringstream in(text);
+  TNoMaterials noMaterials;
+  if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &noMaterials,
+                        /*triangulate=*/false, /*default_vcols_fallback=*/false))
+    throw TDataError(path + ": not a readable OBJ file (" + FirstLine(err) + ")");
+  if (attrib.vertices.size() != 3 * scan.Vertices.size() || attrib.texcoords.size() != 2 * scan.TexCoords.size())
+    throw TDataError(path + ": the vertex lines could not be read consistently");
+
+  TObjFile file;
+  file.Path = path;
+  file.Vertices = std::move(scan.Vertices);
+  file.TexCoords = std::move(scan.TexCoords);
+  for (const tinyobj::shape_t& shape : shapes) {
+    size_t next = 0;
+    for (const unsigned char n : shape.mesh.num_face_vertices) {
+      if (next + n > shape.mesh.indices.size())
+        throw TDataError(path + ": the polygons could not be read consistently");
+      file.PolygonStarts.push_back(file.Corners.size());
+      file.PolygonSizes.push_back(n);
+      for (size_t k = 0; k < n; ++k) {
+        const tinyobj::index_t& ix = shape.mesh.indices[next + k];
+        file.Corners.push_back({ix.vertex_index, ix.texcoord_index});
+      }
+      next += n;
+    }
+    file.LinesAndPoints += static_cast<int64_t>(shape.lines.num_line_vertices.size() + shape.points.indices.size());
+  }
+
+  // Each polygon the library returns matches one "f" line of the scan; where
+  // they agree the errors can name lines.
+  bool linesKnown = scan.FaceLines.size() == file.PolygonSizes.size();
+  for (size_t i = 0; linesKnown && i < file.PolygonSizes.size(); ++i)
+    linesKnown = scan.FaceCorners[i] == file.PolygonSizes[i];
+  file.PolygonLines = linesKnown ? scan.FaceLines : std::vector<int64_t>(file.PolygonSizes.size(), 0);
+
+  const size_t vertexCount = file.Vertices.size();
+  const size_t texCount = file.TexCoords.size();
+  for (size_t i = 0; i < file.PolygonSizes.size(); ++i) {
+    for (size_t k = 0; k < file.PolygonSizes[i]; ++k) {
+      const TCorner& c = file.Corners[file.PolygonStarts[i] + k];
+      const bool vertexBad = c.V < 0 || static_cast<size_t>(c.V) >= vertexCount;
+      const bool texBad = c.T < -1 || (c.T >= 0 && static_cast<size_t>(c.T) >= texCount);
+      if (!vertexBad && !texBad) continue;
+      const std::string where = file.PolygonLines[i] > 0 ? ":" + std::to_string(file.PolygonLines[i]) : "";
+      throw TDataError(path + where + ": face " + std::to_string(i + 1) + " corner " + std::to_string(k + 1) +
+                       (vertexBad ? " names vertex " + std::to_string(static_cast<int64_t>(c.V) + 1) + " of " +
+                                        std::to_string(vertexCount)
+                                  : " names texture coordinate " + std::to_string(static_cast<int64_t>(c.T) + 1) +
+                                        " of " + std::to_string(texCount)));
+    }
+  }
+  return file;
+}
+
+std::string FaceName(const TObjFile& f, size_t polygon) {
+  std::string s = "face " + std::to_string(polygon + 1);
+  if (f.PolygonLines[polygon] > 0) s += " (line " + std::to_string(f.PolygonLines[polygon]) + ")";
+  return s;
+}
+
+std::string FrameName(const TObjFile& f, size_t frame) {
+  return "frame " + std::to_string(frame) + " (" + f.Path + ")";
+}
+
+// Every frame shares the first frame's faces, so a later frame must hold the
+// same vertices in the same polygons.
+void CheckSameLayout(const TObjFile& first, const TObjFile& other, size_t frame) {
+  if (other.Vertices.size() != first.Vertices.size())
+    throw TDataError(FrameName(other, frame) + ": " + std::to_string(other.Vertices.size()) + " vertices, " +
+                     FrameName(first, 0) + " has " + std::to_string(first.Vertices.size()));
+  if (other.PolygonSizes.size() != first.PolygonSizes.size())
+    throw TDataError(FrameName(other, frame) + ": " + std::to_string(other.PolygonSizes.size()) + " faces, " +
+                     FrameName(first, 0) + " has " + std::to_string(first.PolygonSizes.size()));
+  for (size_t i = 0; i < first.PolygonSizes.size(); ++i) {
+    if (other.PolygonSizes[i] != first.PolygonSizes[i])
+      throw TDataError(FrameName(other, frame) + ": " + FaceName(other, i) + " has " +
+                       std::to_string(other.PolygonSizes[i]) + " corners, frame 0 has " +
+                       std::to_string(first.PolygonSizes[i]));
+    for (size_t k = 0; k < first.PolygonSizes[i]; ++k) {
+      const int32_t a = first.Corners[first.PolygonStarts[i] + k].V;
+      const int32_t b = other.Corners[other.PolygonStarts[i] + k].V;
+      if (a != b)
+        throw TDataError(FrameName(other, frame) + ": " + FaceName(other, i) + " corner " + std::to_string(k + 1) +
+                         " uses vertex " + std::to_string(static_cast<int64_t>(b) + 1) + ", frame 0 uses vertex " +
+                         std::to_string(static_cast<int64_t>(a) + 1));
+    }
+  }
+}
+
+struct TPoint2 {
+  double X, Y;
+};
+
+double Cross(const TPoint2& o, const TPoint2& a, const TPoint2& b) {
+  return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+}
+
+// Cuts one polygon (corner positions in order) into triangles by ear
+// clipping in the plane it lies closest to; returns corner numbers, three per
+// triangle, each triangle in the polygon's own winding. A convex polygon gives
+// the fan from its first corner. A polygon with no ear left (self-crossing or
+// flat) is finished as a fan.
+std::vector<uint32_t> Triangulate(const std::vector<TGLVectord3>& p) {
+  const size_t n = p.size();
+  std::vector<uint32_t> out;
+  if (n < 3) return out;
+
+  // Newell's normal picks the projection plane.
+  double nx = 0, ny = 0, nz = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const TGLVectord3& a = p[i];
+    const TGLVectord3& b = p[(i + 1) % n];
+    nx += (a.Y - b.Y) * (a.Z + b.Z);
+    ny += (a.Z - b.Z) * (a.X + b.X);
+    nz += (a.X - b.X) * (a.Y + b.Y);
+  }
+  std::vector<TPoint2> q(n);
+  const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+  for (size_t i = 0; i < n; ++i) {
+    if (az >= ax && az >= ay) q[i] = {p[i].X, p[i].Y};
+    else if (ax >= ay) q[i] = {p[i].Y, p[i].Z};
+    else q[i] = {p[i].Z, p[i].X};
+  }
+  double area2 = 0;
+  for (size_t i = 0; i < n; ++i) area2 += q[i].X * q[(i + 1) % n].Y - q[(i + 1) % n].X * q[i].Y;
+  const double orientation = area2 >= 0 ? 1.0 : -1.0;
+
+  double extent = 0;
+  for (size_t i = 0; i < n; ++i)
+    extent = std::max({extent, std::fabs(q[i].X - q[0].X), std::fabs(q[i].Y - q[0].Y)});
+  const double eps = 1e-12 * extent * extent;
+
+  std::vector<uint32_t> left(n);
+  for (size_t i = 0; i < n; ++i) left[i] = static_cast<uint32_t>(i);
+
+  auto isEar = [&](size_t at) {
+    const size_t m = left.size();
+    const uint32_t a = left[(at + m - 1) % m], b = left[at], c = left[(at + 1) % m];
+    if (orientation * Cross(q[a], q[b], q[c]) <= eps) return false;
+    for (const uint32_t o : left) {
+      if (o == a || o == b || o == c) continue;
+      const TPoint2& t = q[o];
+      if ((t.X == q[a].X && t.Y == q[a].Y) || (t.X == q[b].X && t.Y == q[b].Y) || (t.X == q[c].X && t.Y == q[c].Y))
+        continue;
+      if (orientation * Cross(q[a], q[b], t) >= -eps && orientation * Cross(q[b], q[c], t) >= -eps &&
+          orientation * Cross(q[c], q[a], t) >= -eps)
+        return false;
+    }
+    return true;
+  };
+
+  size_t at = 1;
+  size_t misses = 0;
+  while (left.size() > 3 && misses < left.size()) {
+    at %= left.size();
+    if (isEar(at)) {
+      const size_t m = left.size();
+      out.insert(out.end(), {left[(at + m - 1) % m], left[at], left[(at + 1) % m]});
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+      misses = 0;
+    } else {
+      ++at;
+      ++misses;
+    }
+  }
+  for (size_t i = 1; i + 1 < left.size(); ++i) out.insert(out.end(), {left[0], left[i], left[i + 1]});
+  return out;
+}
+
+std::string Number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+bool EndsWithObj(const std::string& s) {
+  if (s.size() < 4) return false;
+  std::string tail = s.substr(s.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".obj";
+}
+
+} // namespace
+
+TObjekt ImportObjFrames(const std::vector<std::string>& paths, TObjImportNotes* notes) {
+  if (paths.empty()) throw TDataError("no OBJ file given");
+  std::vector<TObjFile> files;
+  files.reserve(paths.size());
+  for (size_t f = 0; f < paths.size(); ++f) {
+    files.push_back(ReadObjFile(paths[f]));
+    if (f > 0) CheckSameLayout(files[0], files[f], f);
+  }
+  const TObjFile& first = files[0];
+  constexpr size_t Limit = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  if (first.Vertices.size() > Limit || first.TexCoords.size() >= Limit)
+    throw TDataError(first.Path + ": too many vertices or texture coordinates for a model");
+
+  TObjekt model;
+  model.TexCoords = first.TexCoords;
+  const int32_t missingTex = static_cast<int32_t>(model.TexCoords.size());
+  TObjImportNotes counted;
+  for (size_t i = 0; i < first.PolygonSizes.size(); ++i) {
+    const size_t n = first.PolygonSizes[i];
+    const TCorner* corners = &first.Corners[first.PolygonStarts[i]];
+    std::vector<TGLVectord3> positions(n);
+    for (size_t k = 0; k < n; ++k) positions[k] = first.Vertices[static_cast<size_t>(corners[k].V)];
+    const std::vector<uint32_t> tri = Triangulate(positions);
+    if (n > 3) ++counted.PolygonsTriangulated;
+    for (size_t k = 0; k < n; ++k)
+      if (corners[k].T < 0) ++counted.CornersWithoutTexCoord;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+      const TCorner& a = corners[tri[t]];
+      const TCorner& b = corners[tri[t + 1]];
+      const TCorner& c = corners[tri[t + 2]];
+      auto tex = [&](const TCorner& x) { return x.T < 0 ? missingTex : x.T; };
+      model.Faces.push_back({a.V, tex(a), b.V, tex(b), c.V, tex(c)});
+    }
+  }
+  if (counted.CornersWithoutTexCoord > 0) model.TexCoords.push_back({0.0, 0.0});
+  if (model.Faces.size() > Limit) throw TDataError(first.Path + ": too many faces for a model");
+
+  counted.LinesAndPointsIgnored = first.LinesAndPoints;
+  model.Frames.reserve(files.size());
+  for (const TObjFile& f : files) model.Frames.push_back(f.Vertices);
+  if (notes) *notes = counted;
+  return model;
+}
+
+std::string ObjFrameText(const TObjekt& model, int32_t frame) {
+  if (frame < 0 || frame >= model.FrameCount())
+    throw TDataError("frame " + std::to_string(frame) + " does not exist: the model has " +
+                     std::to_string(model.FrameCount()) + " frames");
+  const std::vector<TGLVectord3>& vertices = model.Frames[static_cast<size_t>(frame)];
+  std::string s = "# frame " + std::to_string(frame) + " of " + std::to_string(model.FrameCount()) + ": " +
+                  std::to_string(vertices.size()) + " vertices, " + std::to_string(model.TexCoords.size()) +
+                  " texture coordinates, " + std::to_string(model.Faces.size()) + " triangles\n";
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const TGLVectord3& v = vertices[i];
+    if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z))
+      throw TDataError("frame " + std::to_string(frame) + " vertex " + std::to_string(i) +
+                       " is not finite; OBJ cannot carry it");
+    s += "v " + Number(v.X) + " " + Number(v.Y) + " " + Number(v.Z) + "\n";
+  }
+  for (size_t i = 0; i < model.TexCoords.size(); ++i) {
+    const TGLVectord2& t = model.TexCoords[i];
+    if (!std::isfinite(t.U) || !std::isfinite(t.V))
+      throw TDataError("texture coordinate " + std::to_string(i) + " is not finite; OBJ cannot carry it");
+    s += "vt " + Number(t.U) + " " + Number(t.V) + "\n";
+  }
+  for (const TFace& f : model.Faces) {
+    const int64_t c[6] = {f.V0, f.T0, f.V1, f.T1, f.V2, f.T2};
+    s += "f";
+    for (int k = 0; k < 6; k += 2) s += " " + std::to_string(c[k] + 1) + "/" + std::to_string(c[k + 1] + 1);
+    s += "\n";
+  }
+  return s;
+}
+
+std::vector<std::string> NumberedObjNames(const std::string& path, int32_t frameCount) {
+  const std::string stem = EndsWithObj(path) ? path.substr(0, path.size() - 4) : path;
+  int digits = 3;
+  for (int32_t n = 1000; n < frameCount && digits < 10; n *= 10) ++digits;
+  std::vector<std::string> names;
+  for (int32_t f = 0; f < frameCount; ++f) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_%0*d", digits, f);
+    names.push_back(stem + buf + ".obj");
+  }
+  return names;
+}
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: vresk-obj import FRAME0.obj [FRAME1.obj ...] -o MODEL\n"
+    "       vresk-obj export MODEL [--frame N] -o FILE.obj\n";
+
+int UsageError(std::ostream& err, const std::string& what) {
+  err << "vresk-obj: " << what << "\n" << Usage;
+  return 2;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+} // namespace
+
+int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return UsageError(err, "no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h") {
+    out << Usage;
+    return 0;
+  }
+  if (command != "import" && command != "export") return UsageError(err, "unknown command '" + command + "'");
+
+  std::vector<std::string> inputs;
+  std::string output;
+  bool haveFrame = false;
+  int32_t frame = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (i + 1 >= args.size()) return UsageError(err, "-o needs a file name");
+      output = args[++i];
+    } else if (a == "--frame" && command == "export") {
+      if (i + 1 >= args.size()) return UsageError(err, "--frame needs a number");
+      const std::string& n = args[++i];
+      const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), frame);
+      if (ec != std::errc() || end != n.data() + n.size() || frame < 0)
+        return UsageError(err, "--frame needs a frame number, not '" + n + "'");
+      haveFrame = true;
+    } else if (!a.empty() && a[0] == '-') {
+      return UsageError(err, "unknown option '" + a + "'");
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (output.empty()) return UsageError(err, "no output file given (-o)");
+  if (inputs.empty()) return UsageError(err, command == "import" ? "no OBJ file given" : "no model file given");
+  if (command == "export" && inputs.size() != 1) return UsageError(err, "export takes one model file");
+
+  try {
+    if (command == "import") {
+      TObjImportNotes notes;
+      const TObjekt model = ImportObjFrames(inputs, &notes);
+      WriteModelFile(output, model);
+      out << output << ": " << model.FrameCount() << " frames, " << model.VertexCount() << " vertices, "
+          << model.TexCoordCount() << " texture coordinates, " << model.FaceCount() << " triangles\n";
+      if (notes.PolygonsTriangulated > 0)
+        out << "note: " << notes.PolygonsTriangulated << " polygons of more than three corners were cut into triangles\n";
+      if (notes.CornersWithoutTexCoord > 0)
+        out << "note: " << notes.CornersWithoutTexCoord
+            << " face corners have no texture coordinate; they use (0, 0), added as the last one\n";
+      if (notes.LinesAndPointsIgnored > 0)
+        out << "note: " << notes.LinesAndPointsIgnored << " line and point elements were ignored\n";
+      return 0;
+    }
+
+    TObjekt model;
+    model.LoadFromFile(inputs[0]);
+    if (model.FrameCount() == 0) throw TDataError(inputs[0] + ": the model has no frames to export");
+    if (haveFrame) {
+      if (frame >= model.FrameCount())
+        throw TDataError(inputs[0] + ": frame " + std::to_string(frame) + " does not exist (the model has " +
+                         std::to_string(model.FrameCount()) + " frames)");
+      WriteText(output, ObjFrameText(model, frame));
+      out << output << ": frame " << frame << "\n";
+      return 0;
+    }
+    const std::vector<std::string> names = NumberedObjNames(output, model.FrameCount());
+    for (int32_t f = 0; f < model.FrameCount(); ++f) WriteText(names[static_cast<size_t>(f)], ObjFrameText(model, f));
+    out << names.front() << " .. " << names.back() << ": " << model.FrameCount() << " frames\n";
+    return 0;
+  } catch (const TDataError& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+}
