@@ -59,8 +59,8 @@ public:
   std::string ExeName; // the executable's full path
   std::function<void(bool& done)> OnIdle;
 
-  // Finds the executable's path; installs the SDL backend unless a backend is
-  // installed already.
+  // Finds the executable's path; installs the SDL backend, seeding Random from
+  // the clock, unless a backend is installed already.
   void Initialize(int argc = 0, char** argv = nullptr);
 
   // Creates the form's window from its description, then fires its create

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace {
 
 void SetGLAttributes() {
@@ -24,6 +26,10 @@ bool SdlEnsureVideo(std::string& error) {
   // The process keeps the default signal behaviour: a test or a script that
   // sends SIGTERM expects the process to end, not a quit event nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a session bus libdbus would try to launch one (a daemon started
+  // on our behalf, and a leak when that fails) only so that SDL can hold off
+  // the screen saver. Go without it instead.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;

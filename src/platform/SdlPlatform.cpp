@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <cstring>
 #include <ctime>
 
 #include "platform/SdlGL.h"
@@ -45,10 +44,10 @@ int VirtualKeyOf(SDL_Keycode key) {
 
 class TSdlPlatform : public TPlatformBackend {
 public:
-  ~TSdlPlatform() override {
-    SdlDestroyGLWindow(Window, Context);
-    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  // The window, its context and SDL end with the process. Tearing them down
+  // at exit would only unload the GL driver, whose remaining allocations
+  // then show up as leaks in sanitizer runs.
+  ~TSdlPlatform() override = default;
 
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,

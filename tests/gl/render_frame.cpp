@@ -6,7 +6,8 @@ using namespace scene;
 
 namespace {
 
-class MainView : public RenderTest {
+// Probes keep off the aiming point in the middle of the view.
+class RenderMainView : public RenderTest {
 protected:
   // Six sky pictures told apart by red and green; blue is the same in all.
   void MakeSky() {
@@ -18,7 +19,7 @@ protected:
   }
 };
 
-TEST_F(MainView, SkyFaceInTheMiddleFollowsYawAndPitch) {
+TEST_F(RenderMainView, SkyFaceInTheMiddleFollowsYawAndPitch) {
   struct TCase {
     double Yaw, Pitch;
     int Face;
@@ -31,21 +32,21 @@ TEST_F(MainView, SkyFaceInTheMiddleFollowsYawAndPitch) {
     CameraYaw = c.Yaw;
     CameraPitch = c.Pitch;
     RenderFrame();
-    EXPECT_TRUE(Near(Pixel(960, 540), SkyFace(c.Face)))
+    EXPECT_TRUE(Near(Pixel(980, 560), SkyFace(c.Face)))
         << "yaw " << c.Yaw << " pitch " << c.Pitch << " face " << c.Face;
   }
 }
 
-TEST_F(MainView, GeometryBeyondTheSkyBoxStillCoversIt) {
+TEST_F(RenderMainView, GeometryBeyondTheSkyBoxStillCoversIt) {
   MakeSky();
   WorldTextures = {Solid({10, 200, 30, 255})};
   GameMap->Objects.push_back(Piece(Wall(-10, 10, -10, 10, -150), {1, 1, 1}));
   RenderFrame();
-  EXPECT_TRUE(Near(Pixel(960, 540), {10, 200, 30}));
+  EXPECT_TRUE(Near(Pixel(980, 560), {10, 200, 30}));
   EXPECT_TRUE(Near(Pixel(960, 1000), SkyFace(2))); // above the wall
 }
 
-TEST_F(MainView, PiecesAreTintedByTheirColourAndSeenFromBothSides) {
+TEST_F(RenderMainView, PiecesAreTintedByTheirColourAndSeenFromBothSides) {
   WorldTextures = {Solid({200, 200, 200, 255})};
   GameMap->Objects.push_back(Piece(Wall(-2, -0.1, 0, 2, -5), {1, 0.5, 0.25}));
   // Wound clockwise as seen from the eye: a back face, drawn all the same.
@@ -59,7 +60,7 @@ TEST_F(MainView, PiecesAreTintedByTheirColourAndSeenFromBothSides) {
   }
 }
 
-TEST_F(MainView, EyeSitsOneUnitAbovePlayerYAndPositivePitchLooksUp) {
+TEST_F(RenderMainView, EyeSitsOneUnitAbovePlayerYAndPositivePitchLooksUp) {
   // A wall whose lower edge is exactly at eye height, 5 units ahead: with
   // pitch 0 the edge lies on the middle row; looking up moves it down.
   struct TCase {
@@ -84,15 +85,15 @@ TEST_F(MainView, EyeSitsOneUnitAbovePlayerYAndPositivePitchLooksUp) {
   }
 }
 
-TEST_F(MainView, TextureIndexOutsideTheListDrawsThePlainColour) {
+TEST_F(RenderMainView, TextureIndexOutsideTheListDrawsThePlainColour) {
   WorldTextures = {Solid({255, 0, 0, 255})};
   GameMap->Objects.push_back(Piece(Wall(-1, 1, 0, 2, -5), {0.2, 0.6, 1.0}, 99));
   GameMap->Objects.push_back(Piece(Wall(-1, 1, 0, 2, -5), {0.2, 0.6, 1.0}, -1));
   RenderFrame();
-  EXPECT_TRUE(Near(Pixel(960, 540), {51, 153, 255}));
+  EXPECT_TRUE(Near(Pixel(980, 560), {51, 153, 255}));
 }
 
-TEST_F(MainView, MapWithoutEntitiesDrawsTheSameSecondFrame) {
+TEST_F(RenderMainView, MapWithoutEntitiesDrawsTheSameSecondFrame) {
   WorldTextures = {Solid({255, 255, 255, 255})};
   GameMap->Objects.push_back(Piece(Wall(-1, 1, 0, 2, -5), {1, 1, 0}));
   CameraYaw = 10;

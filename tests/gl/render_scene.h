@@ -129,6 +129,8 @@ protected:
     for (int i = 0; i < 30; ++i) GoreImpostors.push_back(Target(GoreImpostorSize));
   }
 
+public: // helpers, also for scene builders outside the test body
+
   void TearDown() override {
     if (!Owned.empty()) glDeleteTextures(static_cast<GLsizei>(Owned.size()), Owned.data());
     Owned.clear();

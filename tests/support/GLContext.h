@@ -1,7 +1,8 @@
 // A real GL context for rendering tests: a scripted platform with a hidden
 // SDL window of the given size, the entry points loaded and the game's
 // initial render state applied. Pixels are read back from the back buffer.
-// One at a time per process; the destructor closes the window.
+// One at a time per process, and no other backend installed while it lives;
+// the destructor closes the window.
 #pragma once
 
 #include <array>

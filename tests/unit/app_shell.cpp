@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/Unit1.h"
+#include "assets/Renderer.h"
 #include "platform/ScriptedPlatform.h"
 #include "world/DataError.h"
 
@@ -158,6 +159,16 @@ TEST_F(Shell, ErrorInTheCreateEventIsReportedAndGoingOnLeavesAWindowWithoutFrame
   EXPECT_EQ(P->WaitCount, 1);
   EXPECT_EQ(P->SwapCount, 0);
   Application.MainForm = Form1;
+}
+
+TEST_F(Shell, RendererWithoutAContextFailsWithAClearError) {
+  P->WithGL = false; // the scripted platform then has no GL to give
+  try {
+    InitRenderer();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("OpenGL"), std::string::npos) << e.what();
+  }
 }
 
 TEST(ShellDeathTest, EndingTheErrorDialogEndsTheProgramWithStatusOne) {

@@ -1,6 +1,7 @@
 // Floor following, jumps, falls and fall damage for the player and monsters.
 #include <cmath>
 
+#include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game_fixtures.h"
 
@@ -168,6 +169,26 @@ TEST_F(JumpingTest, TableIndexSurvivesTheTickWrap) {
   PlayerFrame(0x30); // the counter wraps to 0x20
   EXPECT_TRUE(IsJumping);
   EXPECT_EQ(PlayerY, JumpTable[0x30]);
+}
+
+TEST_F(JumpingTest, HeightExactlyOnTheFloorLands) {
+  AddFloor(0, -5, -5, 5, 5);
+  const double floor = FloorHeightAt(0.3, 0.3, 1);
+  PlayerX = PlayerZ = 0.3;
+  PlayerY = 0.5;
+  IsJumping = true;
+  JumpStartTick = Platform->Tick;
+  JumpBaseY = 0.5;
+  JumpTable[0] = floor;
+  UpdatePlayerHeight();
+  EXPECT_FALSE(IsJumping);
+
+  TMultiOb& m = AddMonster(2, {0.3, 0.5, 0.3});
+  m.Falling = true;
+  m.FallStart = static_cast<int32_t>(Platform->Tick);
+  m.FallTable[0] = floor;
+  UpdateMonsterHeight(m);
+  EXPECT_FALSE(m.Falling);
 }
 
 class MonsterHeightTest : public GameTest {};

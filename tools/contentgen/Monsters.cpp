@@ -134,21 +134,42 @@ void PaintHide(TCanvas& c, const TRect2& r, const TRgba& base, const TRgba& dark
   }
 }
 
-void PaintPlates(TCanvas& c, const TRect2& r, const TRgba& plate, uint32_t seed) {
+// The front of the body: armour plates (0), scales (1) or bare ribs (2).
+void PaintBelly(TCanvas& c, const TRect2& r, const TRgba& plate, const TRgba& hide, int style, uint32_t seed) {
   Mottle(c, r, plate, Scaled(plate, 0.75), 3, seed);
-  for (int y = r.Y0 + 8; y < r.Y1; y += 11)
-    for (int x = r.X0; x < r.X1; ++x) {
-      c.Blend(x, y, Scaled(plate, 0.35), 0.9);
-      c.Blend(x, y + 1, Scaled(plate, 1.25), 0.5);
+  const double w = r.X1 - r.X0, h = r.Y1 - r.Y0;
+  if (style == 0) {
+    for (int y = r.Y0 + 10; y < r.Y1; y += 14)
+      for (int x = r.X0; x < r.X1; ++x) {
+        c.Blend(x, y, Scaled(plate, 0.35), 0.9);
+        c.Blend(x, y + 1, Scaled(plate, 1.25), 0.5);
+      }
+    for (int y = r.Y0; y < r.Y1; ++y) c.Blend(r.X0 + int(w / 2), y, Scaled(plate, 0.45), 0.7);
+  } else if (style == 1) {
+    for (int y = r.Y0; y < r.Y1; ++y)
+      for (int x = r.X0; x < r.X1; ++x) {
+        int row = (y - r.Y0) / 8;
+        double sx = std::fmod(x - r.X0 + (row % 2) * 6 + 0.5, 12.0) - 6, sy = std::fmod(y - r.Y0 + 0.5, 8.0);
+        double edge = std::hypot(sx / 6, (sy - 8) / 8);
+        if (edge > 0.85 && edge < 1.05) c.Blend(x, y, Scaled(plate, 0.5), 0.8);
+      }
+  } else {
+    Mottle(c, r, hide, Scaled(hide, 0.6), 3, seed);
+    for (int i = 0; i < 4; ++i) {
+      double y = r.Y0 + h * (0.14 + 0.2 * i);
+      for (int side = -1; side <= 1; side += 2)
+        Stroke(c, r.X0 + w / 2 + side * 6, y, r.X0 + w / 2 + side * (w * 0.42), y + 7, 5, plate);
     }
+    Stroke(c, r.X0 + w / 2, r.Y0 + 4, r.X0 + w / 2, r.Y0 + h * 0.8, 6, plate);
+  }
 }
 
 TCanvas PaintSkin(const TRgba& hide, const TRgba& hideDark, int pattern, const TRgba& belly, const TRgba& bone,
                   const TRgba& eye, double eyeY, double eyeGap, double eyeSize, uint32_t seed) {
   TCanvas c(SkinSide, SkinSide, {0, 0, 0, 1});
   PaintHide(c, RBody, hide, hideDark, pattern, seed + 1);
-  PaintPlates(c, RBelly, belly, seed + 2);
-  PaintHide(c, RLimb, Scaled(hide, 0.95), hideDark, pattern, seed + 3);
+  PaintBelly(c, RBelly, belly, hide, pattern, seed + 2);
+  PaintHide(c, RLimb, Scaled(hide, 0.95), hideDark, pattern == 1 ? 0 : pattern, seed + 3);
   Mottle(c, RHead, hide, hideDark, 4, seed + 4);
   PaintFace(c, RFace, hide, hideDark, eye, eyeY, eyeGap, eyeSize, seed + 5);
   PaintBone(c, RBone, bone, seed + 6);
@@ -225,30 +246,32 @@ TModelAsset Brute() {
 TModelAsset Beak() {
   TRig r;
   int root = r.Bone(-1, {});
-  int hips = r.Bone(root, {0, 0.70, 0});
+  int hips = r.Bone(root, {0, 0.62, 0});
   int body = r.Bone(hips, {0, 0.02, 0});
-  int neck = r.Bone(body, {0, 0.26, 0.10});
-  int head = r.Bone(neck, {0, 0.26, 0.02});
+  int neck = r.Bone(body, {0, 0.24, 0.12});
+  int head = r.Bone(neck, {0, 0.22, 0.04});
   int shoulder[2], elbow[2], thigh[2], shin[2], foot[2];
   for (int s = 0; s < 2; ++s) {
     double side = s == 0 ? 1 : -1;
     shoulder[s] = r.Bone(body, {side * 0.16, 0.22, 0.06});
     elbow[s] = r.Bone(shoulder[s], {0, -0.30, 0});
     thigh[s] = r.Bone(hips, {side * 0.09, 0, 0});
-    shin[s] = r.Bone(thigh[s], {0, -0.34, 0});
-    foot[s] = r.Bone(shin[s], {0, -0.34, 0});
+    shin[s] = r.Bone(thigh[s], {0, -0.30, 0});
+    foot[s] = r.Bone(shin[s], {0, -0.30, 0});
   }
-  r.Box(body, WithFront(Turned(Tapered({0, 0.13, -0.02}, {0.14, 0.17, 0.18}, 0.75, 0.8, RBody), {18, 0, 0}), RBelly));
+  r.Box(body, WithFront(Turned(Tapered({0, 0.13, -0.02}, {0.19, 0.17, 0.2}, 0.7, 0.8, RBody), {18, 0, 0}), RBelly));
   r.Box(body, Turned(Tapered({0, 0.08, -0.22}, {0.08, 0.05, 0.14}, 0.3, 0.3, RBody), {-50, 0, 0}));
   r.Box(neck, Turned(Tapered({0, 0.13, 0}, {0.045, 0.14, 0.045}, 0.8, 0.8, RLimb), {12, 0, 0}));
   r.Box(head, WithFront(Part({0, 0.03, 0.02}, {0.08, 0.07, 0.10}, RHead), RFace));
   r.Box(head, Turned(Tapered({0, -0.01, 0.22}, {0.04, 0.13, 0.03}, 0.08, 0.1, RBone), {90, 0, 0}));
-  r.Box(head, Turned(Tapered({0, 0.10, -0.08}, {0.02, 0.12, 0.05}, 0.2, 0.2, RBone), {-55, 0, 0}));
+  // A fan of crest quills: the beak reads from the side, the fan from the front.
+  for (int q = -2; q <= 2; ++q)
+    r.Box(head, Turned(Tapered({q * 0.03, 0.09, -0.06}, {0.012, 0.12, 0.03}, 0.2, 0.2, RBone), {-50, 0, -q * 22.0}));
   for (int s = 0; s < 2; ++s) {
     r.Box(shoulder[s], Part({0, -0.15, 0}, {0.035, 0.16, 0.035}, RLimb));
     r.Box(elbow[s], Turned(Tapered({0, -0.19, 0}, {0.045, 0.20, 0.012}, 0.1, 1, RSteel), {180, 0, 0}));
-    r.Box(thigh[s], Tapered({0, -0.17, 0}, {0.045, 0.18, 0.045}, 1.3, 1.3, RLimb));
-    r.Box(shin[s], Part({0, -0.17, 0}, {0.028, 0.18, 0.028}, RLimb));
+    r.Box(thigh[s], Tapered({0, -0.15, 0}, {0.05, 0.16, 0.05}, 1.4, 1.4, RLimb));
+    r.Box(shin[s], Part({0, -0.15, 0}, {0.028, 0.16, 0.028}, RLimb));
     r.Box(foot[s], Tapered({0, -0.015, 0.07}, {0.055, 0.015, 0.11}, 1.4, 0.6, RDark));
   }
   auto rest = [&] {
@@ -304,55 +327,56 @@ TModelAsset Beak() {
 }
 
 // ---------------------------------------------------------------- kind 2
-// The ghoul: hunched, big-jawed, clawed; it hunts. Idle breathing, a loping
-// chase, a clawing lunge, and a sideways collapse that ends on the ground.
+// The ghoul: lean and hunched, the big-jawed head slung low in front of high
+// shoulders, long arms with claws; it hunts. Idle breathing, a loping chase,
+// a clawing lunge, and a collapse onto its side that ends on the ground.
 TModelAsset Ghoul() {
   TRig r;
   int root = r.Bone(-1, {});
   int hips = r.Bone(root, {0, 0.52, 0});
   int torso = r.Bone(hips, {0, 0.04, 0});
-  int head = r.Bone(torso, {0, 0.50, 0.05});
+  int head = r.Bone(torso, {0, 0.40, 0.12});
   int jaw = r.Bone(head, {0, -0.03, 0.08});
   int shoulder[2], elbow[2], hand[2], thigh[2], shin[2], foot[2];
   for (int s = 0; s < 2; ++s) {
     double side = s == 0 ? 1 : -1;
-    shoulder[s] = r.Bone(torso, {side * 0.30, 0.42, 0});
-    elbow[s] = r.Bone(shoulder[s], {0, -0.28, 0});
-    hand[s] = r.Bone(elbow[s], {0, -0.27, 0});
-    thigh[s] = r.Bone(hips, {side * 0.13, 0, 0});
+    shoulder[s] = r.Bone(torso, {side * 0.27, 0.40, 0});
+    elbow[s] = r.Bone(shoulder[s], {0, -0.30, 0});
+    hand[s] = r.Bone(elbow[s], {0, -0.29, 0});
+    thigh[s] = r.Bone(hips, {side * 0.12, 0, 0});
     shin[s] = r.Bone(thigh[s], {0, -0.27, 0});
     foot[s] = r.Bone(shin[s], {0, -0.26, 0});
   }
-  r.Box(hips, Part({0, 0.02, 0}, {0.17, 0.08, 0.12}, RBody));
-  r.Box(torso, WithFront(Tapered({0, 0.24, 0}, {0.20, 0.24, 0.15}, 1.35, 1.15, RBody), RBelly));
-  for (int i = 0; i < 3; ++i)
-    r.Box(torso, Turned(Tapered({0, 0.22 + 0.12 * i, -0.15}, {0.03, 0.07, 0.03}, 0.1, 0.1, RBone), {-70, 0, 0}));
-  r.Box(head, WithFront(Tapered({0, 0.06, 0.07}, {0.13, 0.09, 0.14}, 0.9, 0.85, RHead), RFace));
-  r.Box(jaw, WithFront(Part({0, -0.03, 0.06}, {0.115, 0.035, 0.10}, RDark), RMouth));
+  r.Box(hips, Part({0, 0.02, 0}, {0.14, 0.08, 0.11}, RBody));
+  r.Box(torso, WithFront(Tapered({0, 0.22, 0}, {0.15, 0.22, 0.13}, 1.5, 1.2, RBody), RBelly));
+  for (int i = 0; i < 4; ++i)
+    r.Box(torso, Turned(Tapered({0, 0.14 + 0.1 * i, -0.13}, {0.025, 0.07, 0.025}, 0.1, 0.1, RBone), {-70, 0, 0}));
+  r.Box(head, WithFront(Tapered({0, 0.06, 0.07}, {0.14, 0.09, 0.14}, 0.85, 0.8, RHead), RFace));
+  r.Box(jaw, WithFront(Tapered({0, -0.04, 0.07}, {0.125, 0.045, 0.11}, 1.1, 1, RDark), RMouth));
   for (int s = 0; s < 2; ++s) {
     double side = s == 0 ? 1 : -1;
-    r.Box(head, Turned(Tapered({side * 0.09, 0.15, -0.02}, {0.025, 0.07, 0.025}, 0.1, 0.1, RBone), {-35, 0, -side * 20}));
-    r.Box(shoulder[s], Tapered({0, -0.13, 0}, {0.07, 0.15, 0.07}, 1.3, 1.3, RLimb));
-    r.Box(elbow[s], Part({0, -0.13, 0}, {0.055, 0.14, 0.055}, RLimb));
-    r.Box(hand[s], Part({0, -0.03, 0.01}, {0.07, 0.04, 0.06}, RDark));
+    r.Box(head, Turned(Tapered({side * 0.1, 0.15, -0.02}, {0.025, 0.08, 0.025}, 0.1, 0.1, RBone), {-40, 0, -side * 25}));
+    r.Box(shoulder[s], Tapered({0, -0.14, 0}, {0.065, 0.16, 0.065}, 1.35, 1.35, RLimb));
+    r.Box(elbow[s], Part({0, -0.14, 0}, {0.05, 0.15, 0.05}, RLimb));
+    r.Box(hand[s], Part({0, -0.03, 0.01}, {0.075, 0.045, 0.065}, RDark));
     for (int c = -1; c <= 1; ++c)
-      r.Box(hand[s], Turned(Tapered({c * 0.045, -0.12, 0.04}, {0.014, 0.09, 0.02}, 0.1, 0.1, RBone), {180 - 25, 0, 0}));
-    r.Box(thigh[s], Tapered({0, -0.13, 0}, {0.08, 0.14, 0.08}, 1.2, 1.2, RLimb));
-    r.Box(shin[s], Part({0, -0.13, 0}, {0.055, 0.14, 0.055}, RLimb));
+      r.Box(hand[s], Turned(Tapered({c * 0.05, -0.14, 0.05}, {0.016, 0.11, 0.022}, 0.1, 0.1, RBone), {180 - 25, 0, 0}));
+    r.Box(thigh[s], Tapered({0, -0.13, 0}, {0.075, 0.14, 0.075}, 1.2, 1.2, RLimb));
+    r.Box(shin[s], Part({0, -0.13, 0}, {0.05, 0.14, 0.05}, RLimb));
     r.Box(foot[s], Part({0, -0.02, 0.06}, {0.07, 0.03, 0.12}, RDark));
   }
   auto rest = [&] {
     r.ResetPose();
-    r.Pose[torso].Rot = {28, 0, 0};
-    r.Pose[head].Rot = {-32, 0, 0};
-    r.Pose[jaw].Rot = {8, 0, 0};
+    r.Pose[torso].Rot = {34, 0, 0};
+    r.Pose[head].Rot = {-40, 0, 0};
+    r.Pose[jaw].Rot = {10, 0, 0};
     for (int k = 0; k < 2; ++k) {
       double side = k == 0 ? 1 : -1;
       r.Pose[thigh[k]].Rot = {-24, 0, side * 4};
       r.Pose[shin[k]].Rot = {42, 0, 0};
       r.Pose[foot[k]].Rot = {-18, 0, 0};
-      r.Pose[shoulder[k]].Rot = {-30, 0, side * 14};
-      r.Pose[elbow[k]].Rot = {-35, 0, 0};
+      r.Pose[shoulder[k]].Rot = {-38, 0, side * 16};
+      r.Pose[elbow[k]].Rot = {-25, 0, -side * 6};
       r.Pose[hand[k]].Rot = {-10, 0, 0};
     }
     r.Pose[hips].Move = {0, -0.05, 0};
@@ -383,38 +407,41 @@ TModelAsset Ghoul() {
     } else if (f >= 68 && f <= 83) {
       double t = (f - 68) / 15.0;
       double wind = Bump(t, 0, 0.45), strike = Bump(t, 0.3, 0.9);
-      r.Pose[torso].Rot.X += -14 * wind + 26 * strike;
-      r.Pose[hips].Move.Z = 0.16 * strike;
-      r.Pose[head].Rot.X += 10 * wind - 14 * strike;
+      r.Pose[torso].Rot.X += -16 * wind + 20 * strike;
+      r.Pose[hips].Move.Z = 0.14 * strike;
+      r.Pose[head].Rot.X += 10 * wind - 10 * strike;
       r.Pose[jaw].Rot.X += 30 * strike + 10 * wind;
       for (int k = 0; k < 2; ++k) {
         double side = k == 0 ? 1 : -1;
-        r.Pose[shoulder[k]].Rot.X += -95 * wind + 70 * strike;
-        r.Pose[shoulder[k]].Rot.Z += side * (20 * wind - 10 * strike);
-        r.Pose[elbow[k]].Rot.X += 20 * wind + 25 * strike;
+        r.Pose[shoulder[k]].Rot.X += -80 * wind + 55 * strike;
+        r.Pose[shoulder[k]].Rot.Z += side * (25 * wind - 20 * strike);
+        r.Pose[elbow[k]].Rot.X += 20 * wind + 20 * strike;
       }
     } else if (f >= 85) {
-      // Knees buckle first, then the body tips over to its right and lands.
+      // The knees give way first; then the whole body topples over its feet
+      // onto its right side and comes to rest on the ground.
       double t = (f - 85) / 12.0;
-      double buckle = Ease(t / 0.45), fall = Ease((t - 0.2) / 0.8);
-      r.Pose[hips].Move.Y += -0.12 * buckle - 0.26 * fall;
-      r.Pose[hips].Move.X = 0.42 * fall;
-      r.Pose[hips].Rot = {0, 0, 84 * fall};
-      r.Pose[torso].Rot.X += -18 * fall;
-      r.Pose[head].Rot = {-20 - 10 * fall, 0, 25 * fall};
-      r.Pose[jaw].Rot.X += 24 * fall;
+      double buckle = Ease(t / 0.5), fall = Ease((t - 0.15) / 0.85);
+      r.Pose[hips].Move.Y += -0.16 * buckle;
+      r.Pose[torso].Rot.X += 10 * buckle - 30 * fall;
+      r.Pose[head].Rot = {-40 + 20 * fall, 0, 30 * fall};
+      r.Pose[jaw].Rot.X += 28 * fall;
       for (int k = 0; k < 2; ++k) {
         double side = k == 0 ? 1 : -1;
-        r.Pose[thigh[k]].Rot.X += -20 * buckle + 30 * fall;
-        r.Pose[shin[k]].Rot.X += 30 * buckle - 20 * fall;
-        r.Pose[shoulder[k]].Rot.X += 40 * fall;
-        r.Pose[shoulder[k]].Rot.Z += side * 30 * fall;
-        r.Pose[elbow[k]].Rot.X += 25 * fall;
+        r.Pose[thigh[k]].Rot.X += -40 * buckle;
+        r.Pose[shin[k]].Rot.X += 50 * buckle;
+        // Arms fold in along the body, so that lying on its side the lower
+        // arm rests on the ground and the upper one on the body.
+        r.Pose[shoulder[k]].Rot.X += 30 * buckle - 20 * fall;
+        r.Pose[shoulder[k]].Rot.Z -= side * 18 * fall;
+        r.Pose[elbow[k]].Rot.X += -20 * fall;
       }
+      r.Pose[root].Rot.Z = 86 * fall;
+      r.Pose[root].Move = {0.52 * fall, 0.29 * fall, 0};
     }
     r.AddFrame();
   }
-  TModelAsset a{r.Take(), PaintSkin({0.50, 0.58, 0.38, 1}, {0.20, 0.26, 0.14, 1}, 2, {0.70, 0.66, 0.50, 1},
+  TModelAsset a{r.Take(), PaintSkin({0.50, 0.58, 0.38, 1}, {0.20, 0.26, 0.14, 1}, 2, {0.84, 0.80, 0.64, 1},
                                     {0.85, 0.82, 0.66, 1}, {1.0, 0.55, 0.1, 1}, 0.40, 0.24, 5, 31)};
   StandOnOrigin(a.Model);
   return a;

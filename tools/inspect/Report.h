@@ -30,6 +30,9 @@ public:
   size_t Size() const { return FKind == EKind::Object ? FMembers.size() : FItems.size(); }
   // The member of an object, or nullptr.
   const TReport* Find(const std::string& key) const;
+  const std::vector<TReport>& Items() const { return FItems; }
+  const std::string& StringValue() const { return FString; }
+  int64_t IntValue() const { return FInt; }
 
   // Pretty JSON; a real that is not finite becomes null.
   std::string Json() const;

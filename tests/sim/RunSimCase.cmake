@@ -1,0 +1,53 @@
+# One replay: a data directory made from the built content pack with the
+# case's own level as its map, the script run twice, both outputs compared
+# with each other (determinism) and with the recorded output.
+#
+# -DSIM= -DMAPC= -DPACK=<bin>/data -DLEVEL= -DSCRIPT= -DEXPECTED= -DWORK=
+# -DARGS="extra vresk-sim options"
+# With the environment variable VRESK_SIM_RECORD set, the output is written
+# to EXPECTED instead of being compared.
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT EXISTS "${PACK}/Maps")
+  message(FATAL_ERROR "no content pack at ${PACK}: build the vresk_data target first")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${PACK}" DESTINATION "${WORK}")
+execute_process(COMMAND "${MAPC}" "${LEVEL}" -o "${WORK}/data/Maps/E1M1"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the level ${LEVEL} does not compile: ${err}")
+endif()
+
+separate_arguments(extra UNIX_COMMAND "${ARGS}")
+foreach(run 1 2)
+  execute_process(COMMAND "${SIM}" --data "${WORK}" ${extra} "${SCRIPT}"
+                  RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/run${run}.out" ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "vresk-sim ended with status ${rc}: ${err}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/run1.out" "${WORK}/run2.out"
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "two runs of the same script differ: ${WORK}/run1.out ${WORK}/run2.out")
+endif()
+
+if(DEFINED ENV{VRESK_SIM_RECORD})
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${WORK}/run1.out" "${EXPECTED}")
+  message(STATUS "recorded ${EXPECTED}")
+  return()
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/run1.out" "${EXPECTED}"
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  find_program(DIFF diff)
+  if(DIFF)
+    execute_process(COMMAND "${DIFF}" -u "${EXPECTED}" "${WORK}/run1.out" OUTPUT_VARIABLE d)
+    message("${d}")
+  endif()
+  message(FATAL_ERROR "the output differs from ${EXPECTED} (got ${WORK}/run1.out)")
+endif()

@@ -1,0 +1,139 @@
+// Wall collision of the player and the monsters, and the physics step order.
+#include <algorithm>
+#include <cmath>
+
+#include "game/Physics.h"
+#include "game_fixtures.h"
+
+namespace {
+class PhysicsTest : public GameTest {};
+
+TEST_F(PhysicsTest, PlayerIsHeldAtTheReachFromWallFaces) {
+  // The wall at Z = 0.2 with the player at Z = 0 gives the hit distance 0.2
+  // exactly, with no rounding on either side of the bound.
+  struct {
+    const char* What;
+    double WallZ, WallBottom, WallTop;
+    int32_t PieceKind;
+    double FeetY, StartZ, EndZ;
+    bool Pushed;
+  } cases[] = {
+      {"0.1 in front", 1, 0, 2, WallKind, 0, 0.9, 0.8, true},
+      {"0.1 behind: both sides block", 1, 0, 2, WallKind, 0, 1.1, 1.2, true},
+      {"exactly at the reach: no push, still flagged", 0.2, 0, 2, WallKind, 0, 0, 0, true},
+      {"exactly at the reach from behind", -0.2, 0, 2, WallKind, 0, 0, 0, true},
+      {"just beyond the reach", 1, 0, 2, WallKind, 0, 0.79, 0.79, false},
+      {"origin on the plane", 1, 0, 2, WallKind, 0, 1, 1, false},
+      {"hanging to 0.5 above the feet: the head ray", 1, 0.5, 3, WallKind, 0, 0.9, 0.8, true},
+      {"hanging to 1.2 above the feet", 1, 1.2, 3, WallKind, 0, 0.9, 0.9, false},
+      {"lower than the knee", 1, 0, 0.1, WallKind, 0, 0.9, 0.9, false},
+      {"knee high only", 1, 0.1, 0.3, WallKind, 0, 0.9, 0.8, true},
+      {"heights count from the feet", 1, 3, 5, WallKind, 3, 0.9, 0.8, true},
+      {"below the feet", 1, 0, 2, WallKind, 2.5, 0.9, 0.9, false},
+      {"a floor piece never pushes", 1, 0, 2, FloorKind, 0, 0.9, 0.9, false},
+  };
+  for (const auto& c : cases) {
+    GameMap = std::make_unique<TMap>();
+    AddWallZ(c.WallZ, -1, 1, c.WallBottom, c.WallTop, c.PieceKind);
+    PlayerX = 0.3;
+    PlayerY = c.FeetY;
+    PlayerZ = c.StartZ;
+    IsMoving = true;
+    PushPlayerFromWalls();
+    if (c.EndZ == c.StartZ) {
+      EXPECT_EQ(PlayerZ, c.EndZ) << c.What;
+    } else {
+      EXPECT_NEAR(PlayerZ, c.EndZ, 1e-12) << c.What;
+    }
+    EXPECT_EQ(PlayerX, 0.3) << c.What;
+    EXPECT_EQ(IsMoving, !c.Pushed) << c.What;
+    EXPECT_EQ(PlayerY, c.FeetY) << c.What;
+  }
+}
+
+TEST_F(PhysicsTest, FacesWithoutAHorizontalNormalNeverPush) {
+  AddFloor(0.2, -1, -1, 1, 1, WallKind); // a box top at knee height
+  AddFloor(1.0, -1, -1, 1, 1, WallKind); // and at head height
+  AddQuad(WallKind, {0, 0, 0.9}, {0, 1, 0.9}, {0, 2, 0.9}, {0, 3, 0.9}); // degenerate
+  PlayerZ = 0.05;
+  IsMoving = true;
+  PushPlayerFromWalls();
+  EXPECT_EQ(PlayerX, 0);
+  EXPECT_EQ(PlayerZ, 0.05);
+  EXPECT_TRUE(IsMoving);
+}
+
+TEST_F(PhysicsTest, PushesAddUpFromWhereTheStepBegan) {
+  // An inside corner: out of both faces in the same frame.
+  AddWallZ(1, -1, 1, 0, 2);
+  AddWallX(1, -1, 1, 0, 2);
+  PlayerX = PlayerZ = 0.9;
+  PushPlayerFromWalls();
+  EXPECT_NEAR(PlayerX, 0.8, 1e-12);
+  EXPECT_NEAR(PlayerZ, 0.8, 1e-12);
+
+  // Two faces in one plane are both probed from the starting point.
+  GameMap = std::make_unique<TMap>();
+  AddWallZ(1, -1, 1, 0, 2);
+  AddWallZ(1, -1, 1, 0, 2);
+  PlayerX = 0.3;
+  PlayerZ = 0.9;
+  PushPlayerFromWalls();
+  EXPECT_NEAR(PlayerZ, 0.7, 1e-12);
+}
+
+TEST_F(PhysicsTest, PushedMonsterTurnsAwayOncePerPush) {
+  struct {
+    const char* What;
+    bool Corner;
+    double WallBottom;
+    double MinTurn, MaxTurn;
+  } cases[] = {
+      {"one face", false, 0, 150, 209},
+      {"an inside corner: two turns", true, 0, 300, 418},
+      {"hanging to 0.5: the one probe passes under", false, 0.5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    double lowest = 1e9, highest = -1e9;
+    for (uint32_t seed = 1; seed <= 1000; ++seed) {
+      SeedRandom(seed);
+      GameMap = std::make_unique<TMap>();
+      AddWallZ(1, -1, 1, c.WallBottom, 2);
+      if (c.Corner) AddWallX(1, -1, 1, c.WallBottom, 2);
+      AddFloor(0, -5, -5, 5, 5);
+      TMultiOb& m = AddMonster(seed % 3, {c.Corner ? 0.9 : 0.3, 0, 0.9}, seed % 4);
+      m.Rotation.Y = 10;
+      UpdateMonsterPhysics();
+      lowest = std::min(lowest, m.Rotation.Y - 10);
+      highest = std::max(highest, m.Rotation.Y - 10);
+      EXPECT_NEAR(m.Position.Z, c.MaxTurn > 0 ? 0.8 : 0.9, 1e-12) << c.What;
+    }
+    // Two draws reach their extremes together too rarely to wait for.
+    if (c.Corner) {
+      EXPECT_GE(lowest, c.MinTurn);
+      EXPECT_LE(highest, c.MaxTurn);
+      EXPECT_GT(highest - lowest, 80);
+    } else {
+      EXPECT_EQ(lowest, c.MinTurn) << c.What;
+      EXPECT_EQ(highest, c.MaxTurn) << c.What;
+    }
+  }
+}
+
+TEST_F(PhysicsTest, HeightsFollowThePushedPosition) {
+  // The floor stops short of the wall: only the pushed position stands on it.
+  AddWallZ(1, -1, 1, 0, 2);
+  AddFloor(0, -1, -1, 1, 0.85);
+  PlayerX = 0.3;
+  PlayerZ = 0.9;
+  TMultiOb& dead = AddMonster(2, {0.3, 0, 0.9}, 3);
+  TMultiOb& airborne = AddMonster(1, {-0.5, 2, 0}, 3);
+  UpdatePhysics();
+  EXPECT_NEAR(PlayerZ, 0.8, 1e-12);
+  EXPECT_FALSE(IsJumping);
+  EXPECT_NEAR(PlayerY, 0, 1e-12);
+  EXPECT_NEAR(dead.Position.Z, 0.8, 1e-12);
+  EXPECT_FALSE(dead.Falling);
+  EXPECT_TRUE(airborne.Falling) << "the dead still fall";
+}
+} // namespace

@@ -1,0 +1,178 @@
+// OBJ import and export of models: exact round trips, frame layout checks,
+// polygons cut into triangles, corners without texture coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "obj/ObjModel.h"
+#include "support/TempDir.h"
+#include "world/DataError.h"
+#include "world/Writers.h"
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ErrorOf(const std::vector<std::string>& paths) {
+  try {
+    ImportObjFrames(paths);
+  } catch (const TDataError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+int RunTool(const std::vector<std::string>& args, std::string* errText = nullptr) {
+  std::ostringstream out, err;
+  const int rc = RunObjTool(args, out, err);
+  if (errText) *errText = err.str();
+  return rc;
+}
+
+// Twice the signed area of a triangle in the XY plane.
+double Area2(const TGLVectord3& a, const TGLVectord3& b, const TGLVectord3& c) {
+  return (b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X);
+}
+
+// Two frames, doubles a short decimal cannot hold, texture coordinates in an
+// order of their own and shared between faces.
+TObjekt TwoFrameModel() {
+  TObjekt m;
+  m.Frames = {
+      {{0.1, 0.30000000000000004, -0.0}, {1.2345678901234567, 1e-300, 2}, {-7.0000000000000009, 3, 1.0 / 3}},
+      {{123456.78900000001, -1, 0}, {0.70710678118654757, 2, 5e-324}, {1, 1, 1}},
+  };
+  m.TexCoords = {{0.9, 0.1}, {1.0 / 7, 2.0 / 3}, {0, 1}, {0.5, 0.25}};
+  m.Faces = {{0, 2, 1, 0, 2, 3}, {2, 1, 1, 1, 0, 2}};
+  return m;
+}
+
+} // namespace
+
+TEST(ObjRoundTrip, TwoFramesExportAndImportBackToTheSameBytes) {
+  TTempDir dir;
+  const TObjekt model = TwoFrameModel();
+  WriteModelFile(dir.File("walker"), model);
+
+  ASSERT_EQ(RunTool({"export", dir.File("walker"), "-o", dir.File("walker.obj")}), 0);
+  ASSERT_EQ(RunTool({"import", dir.File("walker_000.obj"), dir.File("walker_001.obj"), "-o", dir.File("again")}), 0);
+  EXPECT_EQ(ReadWholeFile(dir.File("again")), SerializeModel(model));
+
+  // -0.0 and the smallest subnormal survive bit for bit.
+  const TObjekt back = ImportObjFrames({dir.File("walker_000.obj"), dir.File("walker_001.obj")});
+  EXPECT_TRUE(std::signbit(back.Frames[0][0].Z));
+  EXPECT_EQ(back.Frames[1][1].Z, 5e-324);
+}
+
+TEST(ObjRoundTrip, ExportOfOneFrameWritesExactlyThatFrame) {
+  TTempDir dir;
+  WriteModelFile(dir.File("walker"), TwoFrameModel());
+  ASSERT_EQ(RunTool({"export", dir.File("walker"), "--frame", "1", "-o", dir.File("pose.obj")}), 0);
+  const TObjekt one = ImportObjFrames({dir.File("pose.obj")});
+  ASSERT_EQ(one.FrameCount(), 1);
+  EXPECT_EQ(one.Frames[0][0].X, 123456.78900000001);
+
+  std::string err;
+  EXPECT_EQ(RunTool({"export", dir.File("walker"), "--frame", "2", "-o", dir.File("none.obj")}, &err), 1);
+  EXPECT_NE(err.find("frame 2"), std::string::npos) << err;
+}
+
+TEST(ObjImport, FramesMustShareTheFirstFramesLayout) {
+  TTempDir dir;
+  const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+  WriteText(dir.File("a.obj"), quad + "f 1 2 3 4\n");
+  WriteText(dir.File("b.obj"), quad + "f 1 2 3 4\n");
+  WriteText(dir.File("extra_vertex.obj"), quad + "v 2 2 0\nf 1 2 3 4\n");
+  WriteText(dir.File("other_corner.obj"), quad + "\nf 1 2 4 3\n");
+  WriteText(dir.File("triangle.obj"), quad + "f 1 2 3\n");
+
+  struct TCase {
+    std::vector<std::string> Files;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {{"a.obj", "b.obj", "extra_vertex.obj"}, {"frame 2", "extra_vertex.obj", "5 vertices", "has 4"}},
+      {{"a.obj", "other_corner.obj"}, {"frame 1", "other_corner.obj", "face 1 (line 6) corner 3", "vertex 4"}},
+      {{"a.obj", "triangle.obj"}, {"frame 1", "triangle.obj", "3 corners", "frame 0 has 4"}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> paths;
+    for (const std::string& f : c.Files) paths.push_back(dir.File(f));
+    const std::string error = ErrorOf(paths);
+    for (const std::string& part : c.Expected) EXPECT_NE(error.find(part), std::string::npos) << error;
+  }
+}
+
+TEST(ObjImport, BadIndicesAndNumbersNameTheLine) {
+  TTempDir dir;
+  struct TCase {
+    const char* Text;
+    const char* Expected;
+  } cases[] = {
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", ":4: face 1 corner 3 names vertex 4 of 3"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/2 3/1\n", ":5: face 1 corner 2 names texture coordinate 2 of 1"},
+      {"v 0 0 0\nv 1 zero 0\n", ":2: 'zero' is not a number"},
+      {"v 0 0 0\nv 1 nan 0\n", ":2: coordinate 'nan' is not finite"},
+      {"v 0 0\n", ":1: a vertex needs three coordinates"},
+  };
+  for (const TCase& c : cases) {
+    WriteText(dir.File("bad.obj"), c.Text);
+    const std::string error = ErrorOf({dir.File("bad.obj")});
+    EXPECT_NE(error.find(dir.File("bad.obj") + c.Expected), std::string::npos) << error;
+  }
+}
+
+TEST(ObjImport, QuadsAreCutIntoTwoTrianglesThatCoverThem) {
+  TTempDir dir;
+  // A square, and a dart whose dent lies at corner 2: a fan from corner 1
+  // would lay a triangle outside it.
+  struct TCase {
+    const char* Name;
+    std::vector<TGLVectord3> Corners;
+    double Area2;
+  } cases[] = {
+      {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 2},
+      {"dart", {{4, 0, 0}, {1, 1, 0}, {0, 4, 0}, {0, 0, 0}}, 8},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text;
+    for (const TGLVectord3& v : c.Corners)
+      text += "v " + std::to_string(v.X) + " " + std::to_string(v.Y) + " 0\nvt " + std::to_string(v.X) + " 0\n";
+    WriteText(dir.File("quad.obj"), text + "f 1/1 2/2 3/3 4/4\n");
+    TObjImportNotes notes;
+    const TObjekt m = ImportObjFrames({dir.File("quad.obj")}, &notes);
+    EXPECT_EQ(notes.PolygonsTriangulated, 1);
+    ASSERT_EQ(m.FaceCount(), 2);
+    double total = 0;
+    for (const TFace& f : m.Faces) {
+      // Each corner keeps its own texture coordinate.
+      EXPECT_EQ(f.T0, f.V0);
+      EXPECT_EQ(f.T1, f.V1);
+      EXPECT_EQ(f.T2, f.V2);
+      const double a = Area2(m.Frames[0][f.V0], m.Frames[0][f.V1], m.Frames[0][f.V2]);
+      EXPECT_GT(a, 0) << "each triangle keeps the polygon's winding";
+      total += a;
+    }
+    EXPECT_DOUBLE_EQ(total, c.Area2);
+  }
+}
+
+TEST(ObjImport, CornersWithoutTextureCoordinateShareAnAddedOrigin) {
+  TTempDir dir;
+  WriteText(dir.File("mixed.obj"),
+            "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.5 0.5\nvt 0.25 1\nf 1/2 2/1 3/1\nf 3 2 1\n");
+  TObjImportNotes notes;
+  const TObjekt m = ImportObjFrames({dir.File("mixed.obj")}, &notes);
+  EXPECT_EQ(notes.CornersWithoutTexCoord, 3);
+  ASSERT_EQ(m.TexCoordCount(), 3);
+  EXPECT_EQ(m.TexCoords[2].U, 0);
+  EXPECT_EQ(m.TexCoords[2].V, 0);
+  ASSERT_EQ(m.FaceCount(), 2);
+  EXPECT_EQ(m.Faces[0].T0, 1);
+  EXPECT_EQ(m.Faces[1].T0, 2);
+  EXPECT_EQ(m.Faces[1].T2, 2);
+}
