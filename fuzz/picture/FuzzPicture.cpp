@@ -2,6 +2,8 @@
 // gives an error that starts with its name; an accepted one has a size within
 // the limits and exactly Width x Height RGBA pixels. Small accepted pictures
 // go once more through our encoder and back, which must keep every pixel.
+#include <algorithm>
+
 #include "FuzzCheck.h"
 #include "assets/Picture.h"
 #include "world/DataError.h"

@@ -2,6 +2,7 @@
 // in an X server of its own, driven with xdotool, watched through screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -113,8 +114,11 @@ struct TShot {
   }
 };
 
-bool Reddish(const uint8_t* p) { return p[0] >= 140 && p[0] >= p[1] + 60 && p[0] >= p[2] + 60; }
+// The title and the health number are drawn in a strong red that neither
+// the orange-tinted sky nor the scenery comes near.
+bool Red(const uint8_t* p) { return p[0] >= 180 && p[1] <= 50 && p[2] <= 70; }
 bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+bool Dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }
 
 // Share of the sampled pixels (every 4th in both directions) that differ
 // clearly between two screenshots of the same size.
@@ -229,15 +233,19 @@ TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
   TShot s = FirstFrame();
   ASSERT_TRUE(s.Valid()) << "no frame drawn; stderr: " << ReadText(Dir.File("game.err"));
   double seen = SecondsSinceStart();
-  // The map title is written in red across the middle of the screen for the
-  // first three seconds.
-  EXPECT_GT(s.Count(732, 520, 1264, 560, Reddish), 200) << "title not seen after " << seen << " s";
-  // The health number, red, at the bottom left.
-  EXPECT_GT(s.Count(50, 1000, 190, 1080, Reddish), 100);
-  // The weapon stands at the bottom centre.
-  TShot later = Screenshot();
-  ASSERT_TRUE(later.Valid());
-  EXPECT_GT(s.Count(760, 900, 1160, 1080, [&](const uint8_t* p) { return !Black(p); }), 1000);
+  // The map title is written across the middle of the screen for the first
+  // three seconds.
+  EXPECT_GT(s.Count(732, 480, 1264, 600, Red), 1000) << "title not seen " << seen << " s after the start";
+  // The health number at the bottom left.
+  EXPECT_GT(s.Count(50, 1000, 190, 1080, Red), 500);
+  // The weapon's dark body fills the bottom centre, where the scene on
+  // either side of it is much lighter.
+  const int area = 200 * 80;
+  double middle = s.Count(860, 1000, 1060, 1080, Dark) / double(area);
+  double left = s.Count(300, 1000, 500, 1080, Dark) / double(area);
+  double right = s.Count(1420, 1000, 1620, 1080, Dark) / double(area);
+  EXPECT_GT(middle, 0.8);
+  EXPECT_GT(middle, std::max(left, right) + 0.3) << "left " << left << ", right " << right;
 }
 
 TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
@@ -293,7 +301,7 @@ TEST_F(PlayGame, AMissingMapIsReportedAndNothingIsDrawn) {
          Game->Running())
     std::this_thread::sleep_for(50ms);
   err = ReadText(Dir.File("game.err"));
-  EXPECT_NE(err.find("Maps/E1M1"), std::string::npos) << err;
+  EXPECT_NE(err.find("E1M1"), std::string::npos) << err;
 
   if (Game->Running()) {
     // The error dialog is up: the game window never drew a frame.

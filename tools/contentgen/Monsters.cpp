@@ -320,7 +320,7 @@ TModelAsset Beak() {
     }
     r.AddFrame();
   }
-  TModelAsset a{r.Take(), PaintSkin({0.70, 0.68, 0.74, 1}, {0.30, 0.26, 0.36, 1}, 1, {0.86, 0.82, 0.76, 1},
+  TModelAsset a{r.Take(), PaintSkin({0.70, 0.68, 0.74, 1}, {0.30, 0.26, 0.36, 1}, 1, {0.62, 0.58, 0.56, 1},
                                     {0.82, 0.74, 0.52, 1}, {0.95, 0.15, 0.1, 1}, 0.45, 0.26, 4, 21)};
   StandOnOrigin(a.Model);
   return a;
@@ -332,7 +332,9 @@ TModelAsset Beak() {
 // a clawing lunge, and a collapse onto its side that ends on the ground.
 TModelAsset Ghoul() {
   TRig r;
-  int root = r.Bone(-1, {});
+  // The hunch carries head and arms forward: the root sits back so that the
+  // whole creature stays centred over its origin.
+  int root = r.Bone(-1, {0, 0, -0.22});
   int hips = r.Bone(root, {0, 0.52, 0});
   int torso = r.Bone(hips, {0, 0.04, 0});
   int head = r.Bone(torso, {0, 0.40, 0.12});

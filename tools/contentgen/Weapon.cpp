@@ -107,7 +107,7 @@ TModelAsset Gore(bool burst) {
   for (int i = 0; i < count; ++i) {
     TDrop d;
     d.Bone = r.Bone(-1, {0, 0.5, 0});
-    double size = burst ? rng.Range(0.05, 0.11) : rng.Range(0.04, 0.08);
+    double size = burst ? rng.Range(0.06, 0.12) : rng.Range(0.07, 0.12);
     TBoxDesc b;
     b.Half = {size, size * rng.Range(1.0, 1.8), size};
     b.TopX = rng.Range(0.3, 0.8);
@@ -116,7 +116,7 @@ TModelAsset Gore(bool burst) {
     r.Box(d.Bone, b);
     if (burst) {
       double az = rng.Range(0, Tau), el = rng.Range(-0.5, 1.2);
-      double speed = rng.Range(1.6, 3.2);
+      double speed = rng.Range(1.2, 2.5);
       d.Velocity = {std::cos(az) * std::cos(el) * speed, std::sin(el) * speed + 0.8, std::sin(az) * std::cos(el) * speed};
     } else {
       // A spurt: a narrow fan thrown up and out to one side.
@@ -145,7 +145,7 @@ TModelAsset Gore(bool burst) {
     for (const TDrop& d : drops) {
       r.Pose[d.Bone].Move = {d.Velocity.X * t, d.Velocity.Y * t + 0.5 * g * t * t, d.Velocity.Z * t};
       r.Pose[d.Bone].Rot = d.Spin * t;
-      double shrink = std::max(0.25, 1 - t * 1.2);
+      double shrink = std::max(0.45, 1 - t * 0.9);
       r.Pose[d.Bone].Scale = {shrink, shrink, shrink};
     }
     double swell = burst ? (f < 4 ? 0.6 + 0.35 * f : std::max(0.05, 2.0 - 0.12 * (f - 4))) : std::max(0.05, 1.0 - 0.09 * f);
@@ -160,7 +160,10 @@ TModelAsset Gore(bool burst) {
 TModelAsset MakeGun() {
   TRig r;
   // The gun turns about the hand on the grip: recoil lifts the muzzle.
-  int gun = r.Bone(-1, {-0.27, -0.215, 0});
+  // Held low and to the right, turned in a little so that the muzzle points
+  // at the middle of the view and the gun's side shows.
+  int gun = r.Bone(-1, {-0.24, -0.2, -0.11});
+  const TVec aim{0, 7, -1.5};
   int flash = r.Bone(gun, {-0.585, 0.045, 0});
   r.Box(gun, GunPart({-0.05, 0.03, 0}, {0.12, 0.045, 0.042}, GDarkMetal));
   r.Box(gun, GunPart({-0.35, 0.045, 0}, {0.22, 0.022, 0.026}, GLightMetal));
@@ -176,7 +179,7 @@ TModelAsset MakeGun() {
   const TUv fl = GunUv(GFlash);
   for (int i = 0; i < 3; ++i) {
     double a = i * 60 * std::numbers::pi / 180;
-    double s = 0.09;
+    double s = 0.12;
     TVec up{0, std::cos(a) * s, std::sin(a) * s};
     int bones[4] = {flash, flash, flash, flash};
     TVec q[4] = {TVec{0.04, 0, 0} - up, TVec{-0.16, 0, 0} - up, TVec{-0.16, 0, 0} + up, TVec{0.04, 0, 0} + up};
@@ -192,13 +195,13 @@ TModelAsset MakeGun() {
     r.Pose[flash].Scale = {0.001, 0.001, 0.001};
     if (f < 60) {
       double p = Tau * f / 60;
-      r.Pose[gun].Rot = {0.6 * std::sin(p), 0.8 * std::sin(p), 1.0 * std::sin(2 * p)};
+      r.Pose[gun].Rot = aim + TVec{0.6 * std::sin(p), 0.8 * std::sin(p), 1.0 * std::sin(2 * p)};
       r.Pose[gun].Move = {0.003 * std::sin(p), 0.004 * std::sin(2 * p), 0};
     } else {
       int i = f - 60;
       double k = Kick(i);
-      r.Pose[gun].Move = {0.075 * k, 0.012 * k, 0};
-      r.Pose[gun].Rot = {3 * k, 0, -10 * k};
+      r.Pose[gun].Move = {0.04 * k, 0.01 * k, 0};
+      r.Pose[gun].Rot = aim + TVec{3 * k, 0, -10 * k};
       if (i < 3) {
         double s = i == 0 ? 1.0 : (i == 1 ? 0.8 : 0.45);
         r.Pose[flash].Scale = {s, s, s};
