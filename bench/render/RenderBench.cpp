@@ -2,14 +2,19 @@
 // own start-up steps: the map as it starts, the same with a full gore list,
 // and the impostor passes alone. glFinish closes each frame so that the
 // rasteriser's work is counted, not only the submission of the calls.
+// VRESK_BENCH_ROOT names another directory holding a data/ pack to compare;
+// VRESK_BENCH_SNAPSHOT names a PNG file that receives the first frame, so that
+// a faster path can be checked by eye against this one.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/GameState.h"
 #include "app/Unit1.h"
+#include "assets/Picture.h"
 #include "assets/DataPath.h"
 #include "assets/Startup.h"
 #include "render/Frame.h"
@@ -33,7 +38,8 @@ TLoadedGame& Game() {
       g.Context = std::make_unique<TGLTestContext>(1920, 1080);
       ResetGameState();
       GraphicsEnabled = true;
-      AppDir = std::string(VRESK_BIN_DIR) + "/";
+      const char* root = std::getenv("VRESK_BENCH_ROOT");
+      AppDir = std::string(root && *root ? root : VRESK_BIN_DIR) + "/";
       if (!DataFileExists(ResolveDataPath(AppDir + MapFile)))
         throw TDataError("no content pack under " + AppDir + "data (build the content first)");
       g.Form = std::make_unique<TForm1>();
@@ -44,6 +50,16 @@ TLoadedGame& Game() {
       CheckLoadedData();
       ViewWidth = 1920;
       ViewHeight = 1080;
+      if (const char* snapshot = std::getenv("VRESK_BENCH_SNAPSHOT"); snapshot && *snapshot) {
+        TitleUntil = 0;
+        RenderFrame();
+        std::vector<uint8_t> rows = g.Context->ReadPixels(0, 0, 1920, 1080);
+        std::vector<uint8_t> topFirst(rows.size());
+        const size_t stride = 1920 * 4;
+        for (size_t y = 0; y < 1080; ++y)
+          std::copy_n(&rows[(1079 - y) * stride], stride, &topFirst[y * stride]);
+        WritePng(snapshot, 1920, 1080, topFirst);
+      }
     } catch (const std::exception& e) {
       g.Error = e.what();
     }
@@ -94,7 +110,12 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(GameMap->Objects.size());
   SetGores(0);
 }
-BENCHMARK(BM_RenderFrame)->ArgName("gores")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->ArgName("gores")
+    ->Arg(0)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime(); // the rasteriser works on threads of its own
 
 void BM_ImpostorPasses(benchmark::State& state) {
   if (!Ready(state)) return;
@@ -107,7 +128,12 @@ void BM_ImpostorPasses(benchmark::State& state) {
   }
   SetGores(0);
 }
-BENCHMARK(BM_ImpostorPasses)->ArgName("gores")->Arg(0)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImpostorPasses)
+    ->ArgName("gores")
+    ->Arg(0)
+    ->Arg(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

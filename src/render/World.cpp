@@ -48,17 +48,6 @@ void SetPieceColor(int32_t Index) {
   }
 }
 
-int32_t SceneryFloorIndex(const TMultiOb& E) {
-  // The floor query reports its piece only through FloorHitIndex, and only on
-  // success; a sentinel tells a miss apart, and the gameplay value is put back.
-  const int32_t saved = FloorHitIndex;
-  FloorHitIndex = -1;
-  FloorHeightAt(E.Position.X, E.Position.Z, E.Position.Y + 0.3);
-  const int32_t found = FloorHitIndex;
-  FloorHitIndex = saved;
-  return found;
-}
-
 void DrawWorld() {
   glColor3f(1, 1, 1);
   if (!GameMap) return;
@@ -89,6 +78,18 @@ struct TSceneryTints {
 };
 
 TSceneryTints Tints;
+
+// The piece the monsters' floor query would find under the entity, -1 for
+// none. The query reports its piece only through FloorHitIndex, and only on
+// success: a sentinel tells a miss apart, and the gameplay value is put back.
+int32_t SceneryFloorIndex(const TMultiOb& E) {
+  const int32_t saved = FloorHitIndex;
+  FloorHitIndex = -1;
+  FloorHeightAt(E.Position.X, E.Position.Z, E.Position.Y + 0.3);
+  const int32_t found = FloorHitIndex;
+  FloorHitIndex = saved;
+  return found;
+}
 
 using TEntityList = std::vector<std::unique_ptr<TMultiOb>>;
 

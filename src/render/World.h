@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class TObjekt;
-class TMultiOb;
 
 // Frames beyond the model's last one draw the last frame, negative ones frame
 // 0; a model without frames draws nothing.
@@ -18,7 +17,3 @@ void DrawDecos();
 // Sets the current colour to the Color of the map piece at Index, white when
 // Index lies outside GameMap.Objects. Billboards and the weapon view use it.
 void SetPieceColor(int32_t Index);
-// Index of the floor piece that tints a plant or decoration (the piece the
-// monsters' floor query would find under it), -1 for none. Leaves
-// FloorHitIndex as it was.
-int32_t SceneryFloorIndex(const TMultiOb& E);

@@ -100,7 +100,7 @@ std::string ReadText(const std::string& path) {
 // A screenshot, addressed from the top left as on the screen.
 struct TShot {
   TPicture Picture;
-  bool Valid() const { return Picture.Width > 0; }
+  bool Valid() const { return Picture.Width == 1920 && Picture.Height == 1080; }
   const uint8_t* At(int x, int y) const {
     size_t row = Picture.Height - 1 - static_cast<size_t>(y); // stored bottom row first
     return &Picture.Pixels[(row * Picture.Width + static_cast<size_t>(x)) * 4];
@@ -118,16 +118,15 @@ struct TShot {
 // the orange-tinted sky nor the scenery comes near.
 bool Red(const uint8_t* p) { return p[0] >= 180 && p[1] <= 50 && p[2] <= 70; }
 bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
-bool Dark(const uint8_t* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }
 
-// Share of the sampled pixels (every 4th in both directions) that differ
-// clearly between two screenshots of the same size.
-double ChangedShare(const TShot& a, const TShot& b) {
+// Share of the pixels of the rectangle [x0, x1) x [y0, y1) (every 4th in
+// both directions) that differ clearly between two screenshots.
+double ChangedShare(const TShot& a, const TShot& b, int x0 = 0, int y0 = 0, int x1 = 1920, int y1 = 1080) {
   int changed = 0, total = 0;
-  for (uint32_t y = 0; y < a.Picture.Height; y += 4)
-    for (uint32_t x = 0; x < a.Picture.Width; x += 4) {
-      const uint8_t* p = a.At(static_cast<int>(x), static_cast<int>(y));
-      const uint8_t* q = b.At(static_cast<int>(x), static_cast<int>(y));
+  for (int y = y0; y < y1; y += 4)
+    for (int x = x0; x < x1; x += 4) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
       int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
       changed += d > 48 ? 1 : 0;
       ++total;
@@ -183,8 +182,8 @@ protected:
   }
 
   // Runs a helper (xdotool, import) on this display and waits for it.
-  int Tool(const std::vector<std::string>& argv) {
-    TProcess p(argv, Environment(), "/dev/null", Dir.File("tool.err"));
+  int Tool(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
+    TProcess p(argv, Environment(), out, Dir.File("tool.err"));
     if (!p.Started() || !p.WaitFor(10s)) return -1;
     return p.ExitStatus();
   }
@@ -238,14 +237,20 @@ TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
   EXPECT_GT(s.Count(732, 480, 1264, 600, Red), 1000) << "title not seen " << seen << " s after the start";
   // The health number at the bottom left.
   EXPECT_GT(s.Count(50, 1000, 190, 1080, Red), 500);
-  // The weapon's dark body fills the bottom centre, where the scene on
-  // either side of it is much lighter.
-  const int area = 200 * 80;
-  double middle = s.Count(860, 1000, 1060, 1080, Dark) / double(area);
-  double left = s.Count(300, 1000, 500, 1080, Dark) / double(area);
-  double right = s.Count(1420, 1000, 1620, 1080, Dark) / double(area);
-  EXPECT_GT(middle, 0.8);
-  EXPECT_GT(middle, std::max(left, right) + 0.3) << "left " << left << ", right " << right;
+
+  // The weapon stands in the square at the bottom centre: holding the fire
+  // button makes it recoil there, while the scene on either side stays.
+  ASSERT_EQ(Tool({"xdotool", "mousedown", "1"}), 0);
+  std::this_thread::sleep_for(150ms);
+  TShot firing = Screenshot();
+  ASSERT_EQ(Tool({"xdotool", "mouseup", "1"}), 0);
+  ASSERT_TRUE(firing.Valid());
+  double weapon = ChangedShare(s, firing, 460, 600, 1460, 1080);
+  double left = ChangedShare(s, firing, 0, 600, 400, 1000);
+  double right = ChangedShare(s, firing, 1520, 600, 1920, 1000);
+  fprintf(stderr, "weapon %f left %f right %f title %d health %d\n", weapon, left, right, s.Count(732, 480, 1264, 600, Red), s.Count(50, 1000, 190, 1080, Red));
+  EXPECT_GT(weapon, 0.08);
+  EXPECT_GT(weapon, 3 * std::max(left, right) + 0.02) << "left " << left << ", right " << right;
 }
 
 TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
@@ -266,6 +271,7 @@ TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
   TShot walked = Screenshot();
   ASSERT_TRUE(walked.Valid());
   double walking = ChangedShare(idle, walked);
+  fprintf(stderr, "walking %f background %f\n", walking, background);
   EXPECT_GT(walking, 0.15);
   EXPECT_GT(walking, 3 * background) << "standing still changed " << background;
 
@@ -275,6 +281,7 @@ TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
   TShot turned = Screenshot();
   ASSERT_TRUE(turned.Valid());
   double turning = ChangedShare(walked, turned);
+  fprintf(stderr, "turning %f\n", turning);
   EXPECT_GT(turning, 0.15);
   EXPECT_GT(turning, 3 * background);
   EXPECT_TRUE(Game->Running());
@@ -310,8 +317,16 @@ TEST_F(PlayGame, AMissingMapIsReportedAndNothingIsDrawn) {
     ASSERT_TRUE(s.Valid());
     for (auto [x, y] : {std::pair{5, 5}, {1914, 5}, {5, 1074}, {1914, 1074}, {100, 1040}})
       EXPECT_TRUE(Black(s.At(x, y))) << "drawn at " << x << "," << y;
-    // End it from the dialog, as a person would with Return.
-    Tool({"xdotool", "search", "--sync", "--name", "Vresk Remake", "windowfocus", "--sync", "key", "Return"});
+    // End it from the dialog, as a person would with Return. Without a
+    // window manager nothing gives the dialog the focus: give it first.
+    ASSERT_EQ(Tool({"xwininfo", "-root", "-tree"}, Dir.File("windows.txt")), 0);
+    std::string windows = ReadText(Dir.File("windows.txt"));
+    size_t name = windows.find("\"Vresk Remake\"");
+    ASSERT_NE(name, std::string::npos) << "no dialog among the windows:\n" << windows;
+    size_t id = windows.rfind("0x", name);
+    ASSERT_NE(id, std::string::npos);
+    std::string window = windows.substr(id, windows.find(' ', id) - id);
+    EXPECT_EQ(Tool({"xdotool", "windowfocus", window, "key", "Return"}), 0);
   }
   ASSERT_TRUE(Game->WaitFor(5s)) << "still running after the dialog was ended";
   EXPECT_NE(Game->ExitStatus(), 0);

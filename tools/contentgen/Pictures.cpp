@@ -56,7 +56,7 @@ TRgba Flagstones(double u, double v, int x, int y) {
   stone = Scaled(stone, 0.7 + 0.3 * bevel);
   if (c.Edge < 2.0) stone = {0.25, 0.24, 0.22, 1};
   double crack = std::fabs(TileFbm(u, v, 4, 4, 2) - 0.5);
-  if (crack < 0.012) stone = Scaled(stone, 0.6);
+  if (crack < 0.006) stone = Scaled(stone, 0.75);
   return stone;
 }
 
@@ -77,7 +77,7 @@ TRgba Rock(double u, double v, int x, int y) {
   double n = TileFbm(u, v, 8, 5, 6);
   double tone = 0.45 + 0.25 * n + 0.12 * strata + 0.04 * Grain(x, y, 6);
   double crack = std::fabs(TileFbm(u, v, 4, 5, 7) - 0.5);
-  if (crack < 0.015) tone *= 0.55;
+  if (crack < 0.007) tone *= 0.72;
   return {tone * 1.05, tone * 0.97, tone * 0.88, 1};
 }
 
@@ -89,7 +89,7 @@ TRgba Metal(double u, double v, int x, int y) {
   double tone = 0.55 + 0.12 * brushed + 0.03 * Grain(x, y, 8);
   TRgba m{tone * 0.95, tone * 0.97, tone, 1};
   double rust = TileFbm(u, v, 4, 5, 9);
-  if (rust > 0.62) m = Mix(m, {0.5, 0.28, 0.14, 1}, SmoothStep(0.62, 0.75, rust));
+  if (rust > 0.66) m = Mix(m, {0.5, 0.28, 0.14, 1}, 0.8 * SmoothStep(0.66, 0.78, rust));
   if (edge < 3) m = Scaled(m, edge < 1.5 ? 0.35 : 1.25);
   // Rivets every 16 pixels along the plate edges.
   double rx = std::fmod(px + 0.5, 16.0) - 8, ry = std::fmod(py + 0.5, 16.0) - 8;
@@ -163,7 +163,7 @@ TRgba Lava(double u, double v, int x, int y) {
 
 TRgba Dirt(double u, double v, int x, int y) {
   double n = TileFbm(u, v, 8, 5, 19);
-  double pebble = TileFbm(u, v, 32, 2, 20);
+  double pebble = TileFbm(u, v, 64, 2, 20);
   double tone = 0.5 + 0.3 * (n - 0.5) + 0.06 * Grain(x, y, 19);
   TRgba d{tone * 1.1, tone * 0.92, tone * 0.7, 1};
   if (pebble > 0.68) d = Scaled(Mix(d, {0.7, 0.68, 0.62, 1}, 0.6), 1.05);
@@ -217,33 +217,35 @@ TRgba SkyColour(TV3 p) {
   dx /= len, dy /= len, dz /= len;
   double elevation = std::asin(std::clamp(dy, -1.0, 1.0));
   double azimuth = std::atan2(dx, dz);
-  // Warm haze at the horizon, greyer and darker up high. Blue is lost to the
-  // sky colour, so the picture works in brightness and red-green balance.
+  // The sky colour keeps red at 0.8 and green at 0.4 and drops blue: the
+  // picture paints in brightness and in the balance of red against green,
+  // from a deep red zenith to an orange horizon.
   double up = Clamp01(elevation / (Pi / 2));
-  TRgba sky = Mix({1.0, 0.93, 0.80, 1}, {0.50, 0.48, 0.52, 1}, std::pow(up, 0.6));
+  TRgba sky = Mix({1.0, 0.86, 0.6, 1}, {0.78, 0.42, 0.3, 1}, SmoothStep(0.0, 0.35, up));
+  sky = Mix(sky, {0.42, 0.18, 0.2, 1}, SmoothStep(0.3, 1.0, up));
   // The sun low in the south-west with a wide glow.
   const double sunAz = 3.6, sunEl = 0.16;
   TV3 sun{std::sin(sunAz) * std::cos(sunEl), std::sin(sunEl), std::cos(sunAz) * std::cos(sunEl)};
   double cosSun = dx * sun.X + dy * sun.Y + dz * sun.Z;
-  double glow = std::pow(Clamp01((cosSun + 1) / 2), 24);
-  sky = Mix(sky, {1, 1, 0.95, 1}, Clamp01(glow * 0.8));
-  // Clouds: streaky banks that thin out towards the zenith.
+  double glow = std::pow(Clamp01((cosSun + 1) / 2), 16);
+  sky = Mix(sky, {1, 1, 0.9, 1}, Clamp01(glow * 0.9));
+  // Clouds: streaky banks, lit from below on the sun's side.
   if (dy > -0.05) {
     double h = 1.0 / std::max(dy + 0.12, 0.05);
     double cx = dx * h * 0.6, cz = dz * h * 0.6;
     double n = Fbm3(cx * 1.3, cz * 1.3 * 2.2, 0.3, 6, 501);
-    double cover = SmoothStep(0.48, 0.72, n) * SmoothStep(-0.02, 0.08, dy);
-    double shade = 0.65 + 0.45 * Fbm3(cx * 2.6 + 3, cz * 5, 1.7, 4, 502);
-    TRgba cloud = Mix({0.55, 0.45, 0.42, 1}, {1.0, 0.95, 0.88, 1}, Clamp01(shade + glow * 0.6));
-    sky = Mix(sky, cloud, cover * 0.9);
+    double cover = SmoothStep(0.44, 0.66, n) * SmoothStep(-0.02, 0.08, dy);
+    double shade = 0.45 + 0.6 * Fbm3(cx * 2.6 + 3, cz * 5, 1.7, 4, 502);
+    TRgba cloud = Mix({0.5, 0.26, 0.22, 1}, {1.0, 0.98, 0.9, 1}, Clamp01(shade * 0.8 + glow * 0.8));
+    sky = Mix(sky, cloud, cover * 0.95);
   }
   if (cosSun > 0.9994) sky = {1, 1, 1, 1};
   // Two ranges of mountains around the horizon, the nearer one darker.
   double far = 0.035 + 0.09 * Ridge(azimuth, 601, 2.2);
   double near = 0.0 + 0.07 * SmoothStep(0.35, 0.8, Ridge(azimuth + 1.3, 602, 3.7));
-  if (elevation < far) sky = Mix({0.42, 0.38, 0.36, 1}, sky, 0.35);
-  if (elevation < near) sky = {0.24, 0.21, 0.19, 1};
-  if (elevation < 0) sky = Mix({0.24, 0.21, 0.19, 1}, {0.12, 0.11, 0.10, 1}, Clamp01(-elevation * 3));
+  if (elevation < far) sky = Mix({0.5, 0.3, 0.3, 1}, sky, 0.3);
+  if (elevation < near) sky = {0.26, 0.16, 0.16, 1};
+  if (elevation < 0) sky = Mix({0.26, 0.16, 0.16, 1}, {0.12, 0.08, 0.08, 1}, Clamp01(-elevation * 3));
   return sky;
 }
 

@@ -162,7 +162,7 @@ TModelAsset MakeGun() {
   // The gun turns about the hand on the grip: recoil lifts the muzzle.
   // Held low and to the right, turned in a little so that the muzzle points
   // at the middle of the view and the gun's side shows.
-  int gun = r.Bone(-1, {-0.24, -0.2, -0.11});
+  int gun = r.Bone(-1, {-0.27, -0.21, -0.12});
   const TVec aim{0, 7, -1.5};
   int flash = r.Bone(gun, {-0.585, 0.045, 0});
   r.Box(gun, GunPart({-0.05, 0.03, 0}, {0.12, 0.045, 0.042}, GDarkMetal));

@@ -1,5 +1,6 @@
 #include "mapc/MapCompiler.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,10 @@ constexpr int32_t MonsterKinds = 3;
 constexpr int32_t PlantKinds = 2;
 constexpr int32_t DecoKinds = 2;
 constexpr int32_t MaxStepCount = 1000;
+// Generated geometry multiplies and divides coordinates; within this range
+// every result stays finite. Raw meshes and entities take any finite value.
+constexpr double MaxCoordinate = 1e6;
+constexpr double MinScale = 1e-3, MaxScale = 1e6;
 
 struct TStyle {
   int32_t Tex = 0;
@@ -129,8 +134,10 @@ public:
   bool Empty() const { return Piece->Faces.empty(); }
 
 private:
+  // Keyed by the bits of the position: exact, and free of the ordering
+  // troubles of floating-point comparison.
   int32_t Vertex(const TGLVectord3& p) {
-    auto key = std::make_tuple(p.X, p.Y, p.Z);
+    auto key = std::make_tuple(std::bit_cast<uint64_t>(p.X), std::bit_cast<uint64_t>(p.Y), std::bit_cast<uint64_t>(p.Z));
     auto it = Index.find(key);
     if (it != Index.end()) return it->second;
     auto i = static_cast<int32_t>(Piece->Frames[0].size());
@@ -151,7 +158,7 @@ private:
 
   std::unique_ptr<TObjekt> Piece;
   double Scale;
-  std::map<std::tuple<double, double, double>, int32_t> Index;
+  std::map<std::tuple<uint64_t, uint64_t, uint64_t>, int32_t> Index;
 };
 
 class TCompiler {
@@ -246,8 +253,19 @@ private:
     }
     return v;
   }
+  // Coordinates of generated geometry, limited to +-MaxCoordinate.
+  std::vector<double> Coordinates(const std::string& what, size_t n) {
+    std::vector<double> v = Numbers(what, n);
+    for (double d : v)
+      if (std::fabs(d) > MaxCoordinate) {
+        std::ostringstream s;
+        s << what << ": coordinate " << d << " outside +-" << MaxCoordinate;
+        Fail(s.str());
+      }
+    return v;
+  }
   TGLVectord3 Point(const std::string& what) {
-    std::vector<double> v = Numbers(what, 3);
+    std::vector<double> v = Coordinates(what, 3);
     return Place({v[0], v[1], v[2]});
   }
   // The current offset moves everything placed after it; an offset of zero
@@ -342,10 +360,10 @@ private:
       case OptColor: style.Color = Colour("color"); break;
       case OptScale:
         style.Scale = Number("scale");
-        if (!(style.Scale > 0)) Fail("scale: must be greater than 0");
+        if (!(style.Scale >= MinScale && style.Scale <= MaxScale)) Fail("scale: must lie within 0.001 .. 1000000");
         break;
       case OptOffset: {
-        std::vector<double> v = Numbers("offset", 3);
+        std::vector<double> v = Coordinates("offset", 3);
         style.Offset = {v[0], v[1], v[2]};
         break;
       }
@@ -459,7 +477,7 @@ private:
   }
 
   void Floor() {
-    std::vector<double> v = Numbers("floor", 5);
+    std::vector<double> v = Coordinates("floor", 5);
     TGLVectord3 a = Place({v[0], v[4], v[1]}), c = Place({v[2], v[4], v[3]});
     double x0 = std::min(a.X, c.X), x1 = std::max(a.X, c.X), z0 = std::min(a.Z, c.Z), z1 = std::max(a.Z, c.Z);
     if (x0 == x1 || z0 == z1) Fail("floor: has no area");
@@ -472,7 +490,7 @@ private:
   }
 
   void Wall() {
-    std::vector<double> v = Numbers("wall", 6);
+    std::vector<double> v = Coordinates("wall", 6);
     TGLVectord3 a = Place({v[0], v[4], v[1]}), q = Place({v[2], v[4], v[3]});
     double top = Place({0, v[5], 0}).Y;
     if (!(top > a.Y)) Fail("wall: top must be above bottom");
@@ -503,8 +521,9 @@ private:
     Extent(what, lo, hi, false);
     TStyle s = Style;
     TExtras x;
-    Options(what, PieceOptions | OptUp | (stepped ? OptCount : 0u), s, x);
+    Options(what, PieceOptions | OptUp | OptSkip | (stepped ? OptCount : 0u), s, x);
     if (!x.Up) Fail(what + ": needs 'up +x|-x|+z|-z'");
+    if (x.Skip[FacePosY] || x.Skip[FaceNegY]) Fail(what + ": only sides (+x, -x, +z, -z) can be skipped");
     if (stepped && !x.Count) Fail("steps: needs 'count N'");
     TDirection d = *x.Up;
     TPieceBuilder b(s.Tex, s.Kind, s.Color, s.Scale);
@@ -523,9 +542,11 @@ private:
       std::vector<TGLVectord3> top;
       for (int i = 0; i < 4; ++i) top.push_back(P(xs[i], h(xs[i], zs[i]), zs[i]));
       b.Polygon(top);
+      // Edge i runs from corner i to corner i+1; its outward side is box
+      // face i (-x, +z, +x, -z).
       for (int i = 0; i < 4; ++i) {
         int j = (i + 1) % 4;
-        b.Side(P(xs[i], y0, zs[i]), P(xs[j], y0, zs[j]), top[j], top[i]);
+        if (!x.Skip[i]) b.Side(P(xs[i], y0, zs[i]), P(xs[j], y0, zs[j]), top[j], top[i]);
       }
       Emit(b, what);
       return;
@@ -554,6 +575,7 @@ private:
         bool front = axis == d.Axis && sign == -d.Sign;
         bool back = axis == d.Axis && sign == d.Sign;
         if (back && i + 1 < n) continue; // hidden against the next step
+        if (x.Skip[e]) continue;
         double bottom = front ? prev : y0;
         b.Side(P(xs[e], bottom, zs[e]), P(xs[j], bottom, zs[j]), P(xs[j], top, zs[j]), P(xs[e], top, zs[e]));
       }
@@ -611,7 +633,8 @@ private:
   void Entity(const std::string& what, int32_t kinds, std::vector<std::unique_ptr<TMultiOb>>& list) {
     auto e = std::make_unique<TMultiOb>();
     e->Kind = Whole(what + " kind", 0, kinds - 1);
-    e->Position = Point(what);
+    std::vector<double> p = Numbers(what, 3);
+    e->Position = Place({p[0], p[1], p[2]});
     TStyle s = Style;
     TExtras x;
     Options(what, OptRot | OptEntityScale, s, x);

@@ -415,6 +415,10 @@ int UsageError(std::ostream& err, const std::string& what) {
   return 2;
 }
 
+std::string Count(int64_t n, const std::string& one, const std::string& many = "") {
+  return std::to_string(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -461,15 +465,18 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
       TObjImportNotes notes;
       const TObjekt model = ImportObjFrames(inputs, &notes);
       WriteModelFile(output, model);
-      out << output << ": " << model.FrameCount() << " frames, " << model.VertexCount() << " vertices, "
-          << model.TexCoordCount() << " texture coordinates, " << model.FaceCount() << " triangles\n";
+      out << output << ": " << Count(model.FrameCount(), "frame") << ", " << Count(model.VertexCount(), "vertex", "vertices")
+          << ", " << Count(model.TexCoordCount(), "texture coordinate") << ", " << Count(model.FaceCount(), "triangle")
+          << "\n";
       if (notes.PolygonsTriangulated > 0)
-        out << "note: " << notes.PolygonsTriangulated << " polygons of more than three corners were cut into triangles\n";
+        out << "note: " << Count(notes.PolygonsTriangulated, "polygon")
+            << " of more than three corners cut into triangles\n";
       if (notes.CornersWithoutTexCoord > 0)
-        out << "note: " << notes.CornersWithoutTexCoord
-            << " face corners have no texture coordinate; they use (0, 0), added as the last one\n";
+        out << "note: " << Count(notes.CornersWithoutTexCoord, "face corner")
+            << " without a texture coordinate, given (0, 0), added as the last one\n";
       if (notes.LinesAndPointsIgnored > 0)
-        out << "note: " << notes.LinesAndPointsIgnored << " line and point elements were ignored\n";
+        out << "note: " << Count(notes.LinesAndPointsIgnored, "line or point element", "line and point elements")
+            << " ignored\n";
       return 0;
     }
 
@@ -486,7 +493,7 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const std::vector<std::string> names = NumberedObjNames(output, model.FrameCount());
     for (int32_t f = 0; f < model.FrameCount(); ++f) WriteText(names[static_cast<size_t>(f)], ObjFrameText(model, f));
-    out << names.front() << " .. " << names.back() << ": " << model.FrameCount() << " frames\n";
+    out << names.front() << " .. " << names.back() << ": " << Count(model.FrameCount(), "frame") << "\n";
     return 0;
   } catch (const TDataError& e) {
     err << e.what() << "\n";

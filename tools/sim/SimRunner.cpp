@@ -4,7 +4,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "assets/Picture.h"
@@ -41,6 +43,9 @@ void WriteShot(const TCapture& c, const std::string& path) {
   for (int32_t y = 0; y < c.Height; ++y)
     std::copy_n(c.Pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(c.Height - 1 - y)), row,
                 top.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+  // The screen shows no alpha: what blending left in the buffer's alpha
+  // channel is not part of the picture.
+  for (size_t i = 3; i < top.size(); i += 4) top[i] = 255;
   WritePng(path, static_cast<uint32_t>(c.Width), static_cast<uint32_t>(c.Height), top);
 }
 

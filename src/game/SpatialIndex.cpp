@@ -1,0 +1,253 @@
+// Building the face grid. A face is entered in every cell that its X-Z bounds,
+// widened by a margin, overlap. The margin covers what a probe may reach (the
+// wall reach of 0.2) plus a generous bound on the rounding of the ray test, so
+// a face outside a point's cell, or outside its widened bounds, cannot be hit
+// from that point by the very same floating-point computation.
+#include "game/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/GameState.h"
+#include "game/Geometry.h"
+#include "world/Map.h"
+
+bool UseSpatialIndex = true;
+
+namespace {
+constexpr int32_t WallPiece = 2;
+constexpr int32_t FloorPiece = 3;
+constexpr double WallReach = 0.2;
+
+constexpr double Eps = std::numeric_limits<double>::epsilon();
+// The ray test's barycentric coordinates and distance carry an error of a few
+// Eps times the face's condition (size squared over the determinant); the
+// margin takes ten thousand times that, and faces whose condition would make
+// even that bound weak are tested from everywhere.
+constexpr double Headroom = 1e4;
+constexpr double MaxCondition = 1e8;
+// Beyond this a face's products may lose the range they need, or its bounds
+// would stretch the grid over nothing: it goes into the always-tested list.
+constexpr double MaxCoordinate = 1e12;
+// The ray test calls a face parallel when |det| < 1e-6; det depends only on
+// the face and the probe direction, so such a face is never hit. Half of that
+// keeps the decision away from the boundary whatever the compiler contracts.
+constexpr double NeverHitDet = 0.5e-6;
+
+constexpr int32_t MaxCellsPerSide = 2048;
+
+std::unique_ptr<TSpatialIndex> Index;
+
+enum class TPlace { Never, Grid, Always };
+
+TGLVectord3 Sub(TGLVectord3 A, TGLVectord3 B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
+double Length(TGLVectord3 v) { return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z); }
+
+// Where a face goes for rays along Dir that count up to Reach from the origin.
+TPlace Place(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, TGLVectord3 Dir,
+             double Reach, TFaceGrid::TBounds& out) {
+  const TGLVectord3* corners[3] = {&V0, &V1, &V2};
+  double maxAbs = 0;
+  for (const TGLVectord3* c : corners)
+    for (double v : {c->X, c->Y, c->Z}) {
+      if (!(std::fabs(v) <= MaxCoordinate)) return TPlace::Always;
+      maxAbs = std::max(maxAbs, std::fabs(v));
+    }
+
+  const TGLVectord3 E1 = Sub(V1, V0), E2 = Sub(V2, V0);
+  const double det = DotProduct(E1, CrossProduct(Dir, E2));
+  if (std::fabs(det) < NeverHitDet) return TPlace::Never;
+
+  const double size = std::max({Length(E1), Length(E2), Length(Sub(V2, V1))});
+  const double span = size + Reach;
+  const double condition = span * size / std::fabs(det);
+  if (!(condition <= MaxCondition)) return TPlace::Always;
+
+  const double margin = Reach * (1 + 1e-6) + Headroom * Eps * span * condition + 1e-12 * maxAbs;
+  out.X0 = std::min({V0.X, V1.X, V2.X}) - margin;
+  out.X1 = std::max({V0.X, V1.X, V2.X}) + margin;
+  out.Z0 = std::min({V0.Z, V1.Z, V2.Z}) - margin;
+  out.Z1 = std::max({V0.Z, V1.Z, V2.Z}) + margin;
+  return TPlace::Grid;
+}
+} // namespace
+
+bool WallFaceNormal(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double& Nx,
+                    double& Nz) {
+  const TGLVectord3 E1 = Sub(V1, V0), E2 = Sub(V2, V0);
+  // The X and Z components of E1 x E2, each stored as a double.
+  const double nx = E1.Y * E2.Z - E1.Z * E2.Y;
+  const double nz = E1.X * E2.Y - E1.Y * E2.X;
+  const double L = std::sqrt(nx * nx + nz * nz);
+  if (!(L > 0) || !std::isfinite(L)) return false;
+  const double inv = 1 / L;
+  Nx = nx * inv;
+  Nz = nz * inv;
+  return true;
+}
+
+void TFaceGrid::Build(std::vector<TBounds> bounds, const std::vector<bool>& inGrid) {
+  *this = TFaceGrid();
+  Bounds = std::move(bounds);
+  std::vector<uint32_t> grid;
+  for (size_t id = 0; id < Bounds.size(); ++id) {
+    if (inGrid[id])
+      grid.push_back(static_cast<uint32_t>(id));
+    else
+      Always.push_back(static_cast<uint32_t>(id));
+  }
+  if (grid.empty()) return;
+
+  // Cells about as large as a typical face, and not fewer than faces would
+  // fill one each. A face that covers a large part of the grid is tested from
+  // everywhere instead of filling every cell; without it the grid is laid out
+  // again, so that one vast face does not coarsen the cells of all others.
+  struct TSpan {
+    int32_t X0, X1, Z0, Z1;
+  };
+  std::vector<TSpan> spans;
+  std::vector<bool> big;
+  for (int layout = 0;; ++layout) {
+    MinX = MinZ = std::numeric_limits<double>::infinity();
+    MaxX = MaxZ = -std::numeric_limits<double>::infinity();
+    std::vector<double> sizes;
+    sizes.reserve(grid.size());
+    for (uint32_t id : grid) {
+      const TBounds& b = Bounds[id];
+      MinX = std::min(MinX, b.X0);
+      MaxX = std::max(MaxX, b.X1);
+      MinZ = std::min(MinZ, b.Z0);
+      MaxZ = std::max(MaxZ, b.Z1);
+      sizes.push_back(std::max(b.X1 - b.X0, b.Z1 - b.Z0));
+    }
+    const double extentX = MaxX - MinX, extentZ = MaxZ - MinZ;
+    const double extent = std::max(extentX, extentZ);
+    auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), middle, sizes.end());
+    double cell = std::max({*middle, std::sqrt(extentX * extentZ / static_cast<double>(grid.size())),
+                            extent / MaxCellsPerSide});
+    if (!(cell > 0)) cell = 1;
+
+    spans.assign(grid.size(), {});
+    for (int attempt = 0;; ++attempt) {
+      InvCell = 1 / cell;
+      CellsX = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentX * InvCell) + 1);
+      CellsZ = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentZ * InvCell) + 1);
+      const double cells = static_cast<double>(CellsX) * CellsZ;
+      const double bigFace = std::max(256.0, cells / 4);
+      double entries = 0;
+      for (size_t k = 0; k < grid.size(); ++k) {
+        const TBounds& b = Bounds[grid[k]];
+        TSpan& s = spans[k];
+        s = {CellOf(b.X0 - MinX, CellsX), CellOf(b.X1 - MinX, CellsX), CellOf(b.Z0 - MinZ, CellsZ),
+             CellOf(b.Z1 - MinZ, CellsZ)};
+        const double covered = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1);
+        if (covered <= bigFace) entries += covered;
+      }
+      // Keep the table within a few entries per face and cell.
+      if (entries <= 8.0 * static_cast<double>(grid.size()) + 4 * cells || attempt == 8) break;
+      cell *= 2;
+    }
+
+    const double bigFace = std::max(256.0, static_cast<double>(CellCount()) / 4);
+    big.assign(grid.size(), false);
+    bool anyBig = false;
+    for (size_t k = 0; k < grid.size(); ++k) {
+      const TSpan& s = spans[k];
+      big[k] = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1) > bigFace;
+      anyBig = anyBig || big[k];
+    }
+    if (!anyBig || layout == 2) break;
+    std::vector<uint32_t> rest;
+    for (size_t k = 0; k < grid.size(); ++k) (big[k] ? Always : rest).push_back(grid[k]);
+    std::sort(Always.begin(), Always.end());
+    grid = std::move(rest);
+    if (grid.empty()) {
+      *this = TFaceGrid();
+      ...
+    }
+  }
+
+  const double bigFace = std::max(256.0, static_cast<double>(CellCount()) / 4);
+  std::vector<uint32_t> counts(CellCount() + 1, 0);
+  std::vector<bool> big(grid.size(), false);
+  for (size_t k = 0; k < grid.size(); ++k) {
+    const TSpan& s = spans[k];
+    big[k] = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1) > bigFace;
+    if (big[k]) continue;
+    for (int32_t z = s.Z0; z <= s.Z1; ++z)
+      for (int32_t x = s.X0; x <= s.X1; ++x) ++counts[static_cast<size_t>(z) * CellsX + static_cast<size_t>(x)];
+  }
+  CellStart.assign(CellCount() + 1, 0);
+  for (size_t c = 0; c < CellCount(); ++c) CellStart[c + 1] = CellStart[c] + counts[c];
+  CellFaces.resize(CellStart.back());
+  std::vector<uint32_t> fill(CellStart.begin(), CellStart.end() - 1);
+  // Ascending ids per cell: the faces are entered in list order.
+  for (size_t k = 0; k < grid.size(); ++k) {
+    if (big[k]) continue;
+    const TSpan& s = spans[k];
+    for (int32_t z = s.Z0; z <= s.Z1; ++z)
+      for (int32_t x = s.X0; x <= s.X1; ++x)
+        CellFaces[fill[static_cast<size_t>(z) * CellsX + static_cast<size_t>(x)]++] = grid[k];
+  }
+  if (std::find(big.begin(), big.end(), true) != big.end()) {
+    for (size_t k = 0; k < grid.size(); ++k)
+      if (big[k]) Always.push_back(grid[k]);
+    std::sort(Always.begin(), Always.end());
+  }
+}
+
+void BuildSpatialIndex() {
+  Index.reset();
+  if (!GameMap) return;
+  auto index = std::make_unique<TSpatialIndex>();
+  index->Map = GameMap.get();
+  index->PieceCount = GameMap->Objects.size();
+
+  std::vector<TFaceGrid::TBounds> floorBounds, wallBounds;
+  std::vector<bool> floorInGrid, wallInGrid;
+  const auto& pieces = GameMap->Objects;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i]) continue;
+    const TObjekt& piece = *pieces[i];
+    if (piece.PieceKind != FloorPiece && piece.PieceKind != WallPiece) continue;
+    for (const TFace& face : piece.Faces) {
+      TGLVectord3 V0, V1, V2;
+      if (!GetFaceCorners(piece, face, V0, V1, V2)) continue;
+      TFaceGrid::TBounds b{};
+      if (piece.PieceKind == FloorPiece) {
+        const TPlace place = Place(V0, V1, V2, {0, -1, 0}, 0, b);
+        if (place == TPlace::Never) continue;
+        index->FloorFaces.push_back({V0, V1, V2, static_cast<int32_t>(i)});
+        floorBounds.push_back(b);
+        floorInGrid.push_back(place == TPlace::Grid);
+      } else {
+        double Nx, Nz;
+        if (!WallFaceNormal(V0, V1, V2, Nx, Nz)) continue;
+        // The reverse probe has the same determinant with the sign changed.
+        const TPlace place = Place(V0, V1, V2, {Nx, 0, Nz}, WallReach, b);
+        if (place == TPlace::Never) continue;
+        index->WallFaces.push_back({V0, V1, V2, Nx, Nz});
+        wallBounds.push_back(b);
+        wallInGrid.push_back(place == TPlace::Grid);
+      }
+    }
+  }
+  // Face ids are 32-bit; a map beyond that is simply scanned.
+  constexpr size_t MaxFaces = std::numeric_limits<uint32_t>::max();
+  if (index->FloorFaces.size() >= MaxFaces || index->WallFaces.size() >= MaxFaces) return;
+  index->Floors.Build(std::move(floorBounds), floorInGrid);
+  index->Walls.Build(std::move(wallBounds), wallInGrid);
+  Index = std::move(index);
+}
+
+void DropSpatialIndex() { Index.reset(); }
+
+const TSpatialIndex* ActiveSpatialIndex() {
+  const TSpatialIndex* index = Index.get();
+  if (!UseSpatialIndex || !index || !GameMap || index->Map != GameMap.get() ||
+      index->PieceCount != GameMap->Objects.size())
+    return nullptr;
+  return index;
+}

@@ -1,0 +1,118 @@
+// A uniform grid over X-Z of the floor and wall faces of GameMap, so that the
+// floor query and the wall probes test only the faces that can reach a point.
+// StartMap builds it once per map (pieces never move); Geometry and Physics
+// query it. It changes no result: every face it leaves out of a point's
+// candidates provably misses from there, and candidates come in list order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "world/Types.h"
+
+class TMap;
+
+// When false, or when no index was built for the map in play, the floor query
+// and the wall probes test every face (the benchmarks and the differential
+// test compare the two).
+extern bool UseSpatialIndex;
+
+// Indexes the pieces of GameMap as they are now; without a map it drops the
+// index. Whoever replaces GameMap or edits its pieces builds again: the index
+// serves only the map object it was built for, with the same piece count.
+void BuildSpatialIndex();
+void DropSpatialIndex();
+
+struct TFloorFace {
+  TGLVectord3 V0, V1, V2;
+  int32_t Piece; // index in GameMap.Objects
+};
+
+struct TWallFace {
+  TGLVectord3 V0, V1, V2;
+  double Nx, Nz; // unit horizontal normal, the first probe direction
+};
+
+// The horizontal unit normal of a wall face, as the probes use it. False for a
+// face without one (horizontal or degenerate): such a face never pushes.
+bool WallFaceNormal(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double& Nx,
+                    double& Nz);
+
+// Faces of one kind (ids into the index's face list, ascending = list order)
+// binned into square cells by their widened X-Z bounds. Faces whose bounds are
+// not finite, absurdly large or whose ray test is ill-conditioned go into
+// Always and are tested from every point.
+class TFaceGrid {
+public:
+  struct TBounds {
+    double X0, X1, Z0, Z1;
+  };
+
+  // Calls Visit(id) for every face that may be hit from (X, Z), in ascending
+  // id order: the cell's faces whose bounds contain the point, merged with
+  // Always. X and Z must be finite.
+  template <class TVisit>
+  void ForEachCandidate(double X, double Z, TVisit&& Visit) const {
+    const uint32_t *a = nullptr, *aEnd = nullptr;
+    if (X >= MinX && X <= MaxX && Z >= MinZ && Z <= MaxZ) {
+      const size_t cell = static_cast<size_t>(CellOf(Z - MinZ, CellsZ)) * static_cast<size_t>(CellsX) +
+                          static_cast<size_t>(CellOf(X - MinX, CellsX));
+      a = CellFaces.data() + CellStart[cell];
+      aEnd = CellFaces.data() + CellStart[cell + 1];
+    }
+    const uint32_t *b = Always.data(), *bEnd = b + Always.size();
+    while (a != aEnd || b != bEnd) {
+      if (b == bEnd || (a != aEnd && *a < *b)) {
+        const uint32_t id = *a++;
+        const TBounds& r = Bounds[id];
+        if (X < r.X0 || X > r.X1 || Z < r.Z0 || Z > r.Z1) continue;
+        Visit(id);
+      } else {
+        Visit(*b++);
+      }
+    }
+  }
+
+  // Bins the faces: bounds[id] holds the widened bounds of a face with
+  // inGrid[id] set; the others go into Always.
+  void Build(std::vector<TBounds> bounds, const std::vector<bool>& inGrid);
+
+  size_t CellCount() const { return static_cast<size_t>(CellsX) * static_cast<size_t>(CellsZ); }
+  size_t AlwaysCount() const { return Always.size(); }
+  size_t EntryCount() const { return CellFaces.size(); }
+
+private:
+  // Rounding is monotonic, so a point inside a face's bounds always falls
+  // into one of the cells the face was entered in.
+  int32_t CellOf(double offset, int32_t cells) const {
+    const double f = offset * InvCell;
+    return f < static_cast<double>(cells) ? static_cast<int32_t>(f) : cells - 1;
+  }
+
+  // Empty grid: no point lies inside, so only Always is visited.
+  double MinX = 1, MaxX = 0, MinZ = 1, MaxZ = 0, InvCell = 1;
+  int32_t CellsX = 0, CellsZ = 0;
+  std::vector<uint32_t> CellStart{0}; // CellsX * CellsZ + 1 offsets into CellFaces
+  std::vector<uint32_t> CellFaces;
+  std::vector<uint32_t> Always;
+  std::vector<TBounds> Bounds;
+};
+
+struct TSpatialIndex {
+  const TMap* Map = nullptr;
+  size_t PieceCount = 0;
+  std::vector<TFloorFace> FloorFaces;
+  TFaceGrid Floors;
+  std::vector<TWallFace> WallFaces;
+  TFaceGrid Walls;
+};
+
+// The index of the map in play when UseSpatialIndex is on and one was built
+// for that map; nullptr otherwise.
+const TSpatialIndex* ActiveSpatialIndex();
+
+// Whether a query point may go through the index: finite and far from the
+// range where squares overflow. Others are scanned.
+inline bool IndexablePoint(double v) { return v > -1e150 && v < 1e150; }

@@ -1,0 +1,135 @@
+// Every file start-up opens (each model, each picture, the world textures and
+// the map), replaced by a directory, by a file whose reading fails after it
+// was opened, or by a file without read permission: start-up stops with an
+// error naming the file as found on disk and the system's reason, before the
+// frame loop is installed. The readers themselves are checked the same way.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "assets/DataPath.h"
+#include "assets/Picture.h"
+#include "support/StartupData.h"
+#include "support/TempDir.h"
+#include "support/WorldBytes.h"
+#include "world/DataError.h"
+
+using namespace startup_data;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reading this file fails with EIO once it is open, whoever reads it: its
+// offset 0 is never mapped. A link to it is an unreadable data file even for
+// the superuser, whom permissions do not stop.
+const char* const FailingRead = "/proc/self/mem";
+
+enum class TFault { Directory, ReadFails, NoPermission };
+
+struct TFaultCase {
+  TFault Fault;
+  const char* Name;
+  const char* Failed; // what the error says could not be done
+  int Errno;
+};
+
+const TFaultCase Faults[] = {
+    {TFault::Directory, "a directory", "cannot read", EISDIR},
+    {TFault::ReadFails, "a file whose reading fails", "cannot read", EIO},
+    {TFault::NoPermission, "a file without read permission", "cannot open", EACCES},
+};
+
+bool Skipped(TFault fault) { return fault == TFault::NoPermission && ::geteuid() == 0; }
+
+// Puts the fault where the file was.
+void Break(const std::string& path, TFault fault) {
+  fs::remove(path);
+  switch (fault) {
+  case TFault::Directory: fs::create_directory(path); break;
+  case TFault::ReadFails: fs::create_symlink(FailingRead, path); break;
+  case TFault::NoPermission:
+    WriteBytes(path, {0});
+    ::chmod(path.c_str(), 0);
+    break;
+  }
+}
+
+// Every data file of the catalogue as start-up asks for it, after AppDir.
+std::vector<std::string> CatalogueFiles(int32_t worldTextures) {
+  std::vector<std::string> files;
+  for (const TModelCatalogueEntry& entry : ModelCatalogue())
+    for (int32_t i = 0; i < entry.Count; ++i) files.push_back(entry.Pattern + std::to_string(i));
+  for (int32_t i = 0; i < worldTextures; ++i) files.push_back(WorldTextureFile(i));
+  for (const TTextureCatalogueEntry& entry : TextureCatalogue())
+    files.insert(files.end(), entry.Files.begin(), entry.Files.end());
+  files.push_back(MapFile);
+  return files;
+}
+
+bool IsWorldTexture(const std::string& file) { return file.find("\\Textures\\t") != std::string::npos; }
+
+} // namespace
+
+TEST(DataPathFaults, EveryStartupFileStopsInitGameWithThePathAndTheReason) {
+  const std::vector<std::string> files = CatalogueFiles(2);
+  ASSERT_EQ(files.size(), 10u + 2 + 18 + 1);
+  int checked = 0;
+  for (const TFaultCase& fault : Faults) {
+    if (Skipped(fault.Fault)) {
+      std::printf("running as root: the missing read permission case is left out\n");
+      continue;
+    }
+    for (const std::string& file : files) {
+      // A directory named t<i>.png ends the world-texture count instead; the
+      // count has its own tests.
+      if (fault.Fault == TFault::Directory && IsWorldTexture(file)) continue;
+      TTempDir dir;
+      WriteDataSet(dir.Path, SmallMap());
+      const std::string onDisk = ResolveDataPath(dir.Path + "/" + file);
+      ASSERT_TRUE(fs::is_regular_file(onDisk)) << onDisk;
+      Break(onDisk, fault.Fault);
+
+      THeadless headless(dir.Path);
+      try {
+        InitGame();
+        ADD_FAILURE() << file << " as " << fault.Name << ": no error";
+      } catch (const TDataError& e) {
+        EXPECT_EQ(std::string(e.what()), onDisk + ": " + fault.Failed + ": " + std::strerror(fault.Errno))
+            << file << " as " << fault.Name;
+      }
+      EXPECT_FALSE(static_cast<bool>(Application.OnIdle)) << file << " as " << fault.Name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST(DataPathFaults, EachReaderNamesThePathAndTheReason) {
+  UseScriptedPlatform();
+  const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
+      {"model", [](const std::string& p) { TObjekt().LoadFromFile(p); }},
+      {"map", [](const std::string& p) { TMap().LoadFromFile(p); }},
+      {"picture", [](const std::string& p) { ReadPicture(p); }},
+  };
+  for (const TFaultCase& fault : Faults) {
+    if (Skipped(fault.Fault)) continue;
+    for (const auto& [reader, read] : readers) {
+      TTempDir dir;
+      const std::string path = dir.File("E1M1.png");
+      Break(path, fault.Fault);
+      try {
+        read(path);
+        ADD_FAILURE() << reader << " read " << fault.Name;
+      } catch (const TDataError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": " + fault.Failed + ": " + std::strerror(fault.Errno))
+            << reader << " on " << fault.Name;
+      }
+    }
+  }
+}
