@@ -91,110 +91,95 @@ void TFaceGrid::Build(std::vector<TBounds> bounds, const std::vector<bool>& inGr
   *this = TFaceGrid();
   Bounds = std::move(bounds);
   std::vector<uint32_t> grid;
-  for (size_t id = 0; id < Bounds.size(); ++id) {
-    if (inGrid[id])
-      grid.push_back(static_cast<uint32_t>(id));
-    else
-      Always.push_back(static_cast<uint32_t>(id));
-  }
-  if (grid.empty()) return;
+  for (size_t id = 0; id < Bounds.size(); ++id)
+    (inGrid[id] ? grid : Always).push_back(static_cast<uint32_t>(id));
 
-  // Cells about as large as a typical face, and not fewer than faces would
-  // fill one each. A face that covers a large part of the grid is tested from
-  // everywhere instead of filling every cell; without it the grid is laid out
-  // again, so that one vast face does not coarsen the cells of all others.
-  struct TSpan {
-    int32_t X0, X1, Z0, Z1;
-  };
+  // A face that covers a large part of the grid is tested from everywhere
+  // instead of filling every cell, and the grid is laid out again without it,
+  // so that one vast face does not coarsen the cells of all the others.
   std::vector<TSpan> spans;
-  std::vector<bool> big;
-  for (int layout = 0;; ++layout) {
-    MinX = MinZ = std::numeric_limits<double>::infinity();
-    MaxX = MaxZ = -std::numeric_limits<double>::infinity();
-    std::vector<double> sizes;
-    sizes.reserve(grid.size());
-    for (uint32_t id : grid) {
-      const TBounds& b = Bounds[id];
-      MinX = std::min(MinX, b.X0);
-      MaxX = std::max(MaxX, b.X1);
-      MinZ = std::min(MinZ, b.Z0);
-      MaxZ = std::max(MaxZ, b.Z1);
-      sizes.push_back(std::max(b.X1 - b.X0, b.Z1 - b.Z0));
-    }
-    const double extentX = MaxX - MinX, extentZ = MaxZ - MinZ;
-    const double extent = std::max(extentX, extentZ);
-    auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
-    std::nth_element(sizes.begin(), middle, sizes.end());
-    double cell = std::max({*middle, std::sqrt(extentX * extentZ / static_cast<double>(grid.size())),
-                            extent / MaxCellsPerSide});
-    if (!(cell > 0)) cell = 1;
-
-    spans.assign(grid.size(), {});
-    for (int attempt = 0;; ++attempt) {
-      InvCell = 1 / cell;
-      CellsX = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentX * InvCell) + 1);
-      CellsZ = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentZ * InvCell) + 1);
-      const double cells = static_cast<double>(CellsX) * CellsZ;
-      const double bigFace = std::max(256.0, cells / 4);
-      double entries = 0;
-      for (size_t k = 0; k < grid.size(); ++k) {
-        const TBounds& b = Bounds[grid[k]];
-        TSpan& s = spans[k];
-        s = {CellOf(b.X0 - MinX, CellsX), CellOf(b.X1 - MinX, CellsX), CellOf(b.Z0 - MinZ, CellsZ),
-             CellOf(b.Z1 - MinZ, CellsZ)};
-        const double covered = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1);
-        if (covered <= bigFace) entries += covered;
-      }
-      // Keep the table within a few entries per face and cell.
-      if (entries <= 8.0 * static_cast<double>(grid.size()) + 4 * cells || attempt == 8) break;
-      cell *= 2;
-    }
-
-    const double bigFace = std::max(256.0, static_cast<double>(CellCount()) / 4);
-    big.assign(grid.size(), false);
-    bool anyBig = false;
-    for (size_t k = 0; k < grid.size(); ++k) {
-      const TSpan& s = spans[k];
-      big[k] = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1) > bigFace;
-      anyBig = anyBig || big[k];
-    }
-    if (!anyBig || layout == 2) break;
+  for (int layout = 0; !grid.empty(); ++layout) {
+    Layout(grid, spans);
+    const double bigFace = std::max(16.0, static_cast<double>(CellCount()) / 4);
     std::vector<uint32_t> rest;
-    for (size_t k = 0; k < grid.size(); ++k) (big[k] ? Always : rest).push_back(grid[k]);
-    std::sort(Always.begin(), Always.end());
-    grid = std::move(rest);
-    if (grid.empty()) {
-      *this = TFaceGrid();
-      ...
+    std::vector<TSpan> restSpans;
+    for (size_t k = 0; k < grid.size(); ++k) {
+      if (layout < 2 && spans[k].Cells() > bigFace) {
+        Always.push_back(grid[k]);
+      } else {
+        rest.push_back(grid[k]);
+        restSpans.push_back(spans[k]);
+      }
     }
+    if (rest.size() == grid.size()) break;
+    grid = std::move(rest);
+    spans = std::move(restSpans);
+  }
+  std::sort(Always.begin(), Always.end());
+  if (grid.empty()) {
+    MinX = MinZ = 1;
+    MaxX = MaxZ = 0;
+    CellsX = CellsZ = 0;
+    return;
   }
 
-  const double bigFace = std::max(256.0, static_cast<double>(CellCount()) / 4);
-  std::vector<uint32_t> counts(CellCount() + 1, 0);
-  std::vector<bool> big(grid.size(), false);
-  for (size_t k = 0; k < grid.size(); ++k) {
-    const TSpan& s = spans[k];
-    big[k] = static_cast<double>(s.X1 - s.X0 + 1) * (s.Z1 - s.Z0 + 1) > bigFace;
-    if (big[k]) continue;
+  std::vector<uint32_t> counts(CellCount(), 0);
+  for (const TSpan& s : spans)
     for (int32_t z = s.Z0; z <= s.Z1; ++z)
-      for (int32_t x = s.X0; x <= s.X1; ++x) ++counts[static_cast<size_t>(z) * CellsX + static_cast<size_t>(x)];
-  }
+      for (int32_t x = s.X0; x <= s.X1; ++x) ++counts[Cell(x, z)];
   CellStart.assign(CellCount() + 1, 0);
   for (size_t c = 0; c < CellCount(); ++c) CellStart[c + 1] = CellStart[c] + counts[c];
   CellFaces.resize(CellStart.back());
   std::vector<uint32_t> fill(CellStart.begin(), CellStart.end() - 1);
-  // Ascending ids per cell: the faces are entered in list order.
+  // The faces are entered in ascending id order, so every cell lists them in
+  // piece and face order.
   for (size_t k = 0; k < grid.size(); ++k) {
-    if (big[k]) continue;
     const TSpan& s = spans[k];
     for (int32_t z = s.Z0; z <= s.Z1; ++z)
-      for (int32_t x = s.X0; x <= s.X1; ++x)
-        CellFaces[fill[static_cast<size_t>(z) * CellsX + static_cast<size_t>(x)]++] = grid[k];
+      for (int32_t x = s.X0; x <= s.X1; ++x) CellFaces[fill[Cell(x, z)]++] = grid[k];
   }
-  if (std::find(big.begin(), big.end(), true) != big.end()) {
-    for (size_t k = 0; k < grid.size(); ++k)
-      if (big[k]) Always.push_back(grid[k]);
-    std::sort(Always.begin(), Always.end());
+}
+
+void TFaceGrid::Layout(const std::vector<uint32_t>& grid, std::vector<TSpan>& spans) {
+  MinX = MinZ = std::numeric_limits<double>::infinity();
+  MaxX = MaxZ = -std::numeric_limits<double>::infinity();
+  std::vector<double> sizes;
+  sizes.reserve(grid.size());
+  for (uint32_t id : grid) {
+    const TBounds& b = Bounds[id];
+    MinX = std::min(MinX, b.X0);
+    MaxX = std::max(MaxX, b.X1);
+    MinZ = std::min(MinZ, b.Z0);
+    MaxZ = std::max(MaxZ, b.Z1);
+    sizes.push_back(std::max(b.X1 - b.X0, b.Z1 - b.Z0));
+  }
+
+  // Cells about as large as a typical face, and not fewer than faces would
+  // fill one each.
+  const double extentX = MaxX - MinX, extentZ = MaxZ - MinZ;
+  auto middle = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+  std::nth_element(sizes.begin(), middle, sizes.end());
+  double cell = std::max({*middle, std::sqrt(extentX * extentZ / static_cast<double>(grid.size())),
+                          std::max(extentX, extentZ) / MaxCellsPerSide});
+  if (!(cell > 0)) cell = 1;
+
+  spans.resize(grid.size());
+  for (int attempt = 0;; ++attempt) {
+    InvCell = 1 / cell;
+    CellsX = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentX * InvCell) + 1);
+    CellsZ = std::min<int32_t>(MaxCellsPerSide, static_cast<int32_t>(extentZ * InvCell) + 1);
+    double entries = 0;
+    for (size_t k = 0; k < grid.size(); ++k) {
+      const TBounds& b = Bounds[grid[k]];
+      spans[k] = {CellOf(b.X0 - MinX, CellsX), CellOf(b.X1 - MinX, CellsX), CellOf(b.Z0 - MinZ, CellsZ),
+                  CellOf(b.Z1 - MinZ, CellsZ)};
+      entries += spans[k].Cells();
+    }
+    // Keep the table within a few entries per face and cell.
+    if (entries <= 8.0 * static_cast<double>(grid.size()) + 4.0 * static_cast<double>(CellCount()) ||
+        attempt == 8)
+      break;
+    cell *= 2;
   }
 }
 

@@ -57,8 +57,7 @@ public:
   void ForEachCandidate(double X, double Z, TVisit&& Visit) const {
     const uint32_t *a = nullptr, *aEnd = nullptr;
     if (X >= MinX && X <= MaxX && Z >= MinZ && Z <= MaxZ) {
-      const size_t cell = static_cast<size_t>(CellOf(Z - MinZ, CellsZ)) * static_cast<size_t>(CellsX) +
-                          static_cast<size_t>(CellOf(X - MinX, CellsX));
+      const size_t cell = Cell(CellOf(X - MinX, CellsX), CellOf(Z - MinZ, CellsZ));
       a = CellFaces.data() + CellStart[cell];
       aEnd = CellFaces.data() + CellStart[cell + 1];
     }
@@ -84,6 +83,17 @@ public:
   size_t EntryCount() const { return CellFaces.size(); }
 
 private:
+  struct TSpan {
+    int32_t X0, X1, Z0, Z1; // cells covered, inclusive
+    double Cells() const { return static_cast<double>(X1 - X0 + 1) * static_cast<double>(Z1 - Z0 + 1); }
+  };
+  // Places the grid over the bounds of the given faces and finds the cells
+  // each of them covers.
+  void Layout(const std::vector<uint32_t>& grid, std::vector<TSpan>& spans);
+  size_t Cell(int32_t x, int32_t z) const {
+    return static_cast<size_t>(z) * static_cast<size_t>(CellsX) + static_cast<size_t>(x);
+  }
+
   // Rounding is monotonic, so a point inside a face's bounds always falls
   // into one of the cells the face was entered in.
   int32_t CellOf(double offset, int32_t cells) const {

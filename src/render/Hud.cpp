@@ -13,13 +13,20 @@ namespace {
 constexpr double FontCellWidth = 19.0 / 2000.0; // 19-pixel cells on a 2000-pixel row
 
 // Opacity of an element shown until the tick Until, fading over its last
-// second (above 1 before that); false once Until has passed. The stored tick
-// is read as signed and the clock as unsigned, both widened to 64 bits.
+// second (above 1 before that); false once Until has passed. The ticks are
+// compared modulo 2^32, so the flash and the title keep working after the
+// millisecond counter passes 2^31 (24.8 days of uptime) or wraps. Two values
+// are never shown: the start value 0 ("no flash yet"), and a lead longer than
+// the longest that play sets (death: 5 s), which is an old tick seen from a
+// clock that has gone round.
+constexpr int32_t MaxFadeLeadMs = 5000;
+
 bool FadeAlpha(int32_t Until, GLfloat& alpha) {
-  if (static_cast<int64_t>(Until) <= static_cast<int64_t>(GetTickCount())) return false;
-  alpha = static_cast<GLfloat>(
-      static_cast<double>(static_cast<int64_t>(Until) - static_cast<int64_t>(GetTickCount())) /
-      1000.0);
+  if (Until == 0) return false;
+  int32_t left = TickDiff(static_cast<uint32_t>(Until), GetTickCount());
+  if (left <= 0 || left > MaxFadeLeadMs) return false;
+  left = TickDiff(static_cast<uint32_t>(Until), GetTickCount());
+  alpha = static_cast<GLfloat>(static_cast<double>(left) / 1000.0);
   return true;
 }
 

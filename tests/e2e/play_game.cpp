@@ -239,18 +239,21 @@ TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
   EXPECT_GT(s.Count(50, 1000, 190, 1080, Red), 500);
 
   // The weapon stands in the square at the bottom centre: holding the fire
-  // button makes it recoil there, while the scene on either side stays.
+  // button makes it recoil there, again and again, while the scene on either
+  // side stays. A screenshot may fall between two shots: the strongest of a
+  // few counts.
   ASSERT_EQ(Tool({"xdotool", "mousedown", "1"}), 0);
-  std::this_thread::sleep_for(150ms);
-  TShot firing = Screenshot();
+  double weapon = 0, sides = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(100ms);
+    TShot firing = Screenshot();
+    ASSERT_TRUE(firing.Valid());
+    weapon = std::max(weapon, ChangedShare(s, firing, 460, 600, 1460, 1080));
+    sides = std::max({sides, ChangedShare(s, firing, 0, 600, 400, 1000), ChangedShare(s, firing, 1520, 600, 1920, 1000)});
+  }
   ASSERT_EQ(Tool({"xdotool", "mouseup", "1"}), 0);
-  ASSERT_TRUE(firing.Valid());
-  double weapon = ChangedShare(s, firing, 460, 600, 1460, 1080);
-  double left = ChangedShare(s, firing, 0, 600, 400, 1000);
-  double right = ChangedShare(s, firing, 1520, 600, 1920, 1000);
-  fprintf(stderr, "weapon %f left %f right %f title %d health %d\n", weapon, left, right, s.Count(732, 480, 1264, 600, Red), s.Count(50, 1000, 190, 1080, Red));
   EXPECT_GT(weapon, 0.08);
-  EXPECT_GT(weapon, 3 * std::max(left, right) + 0.02) << "left " << left << ", right " << right;
+  EXPECT_GT(weapon, 3 * sides + 0.02) << "the sides changed by " << sides;
 }
 
 TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
@@ -271,7 +274,6 @@ TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
   TShot walked = Screenshot();
   ASSERT_TRUE(walked.Valid());
   double walking = ChangedShare(idle, walked);
-  fprintf(stderr, "walking %f background %f\n", walking, background);
   EXPECT_GT(walking, 0.15);
   EXPECT_GT(walking, 3 * background) << "standing still changed " << background;
 
@@ -281,7 +283,6 @@ TEST_F(PlayGame, WalkingAndTurningChangeThePicture) {
   TShot turned = Screenshot();
   ASSERT_TRUE(turned.Valid());
   double turning = ChangedShare(walked, turned);
-  fprintf(stderr, "turning %f\n", turning);
   EXPECT_GT(turning, 0.15);
   EXPECT_GT(turning, 3 * background);
   EXPECT_TRUE(Game->Running());

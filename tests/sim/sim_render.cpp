@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,7 @@ class SimRender : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!fs::exists(VRESK_BIN_DIR "/data/Maps")) GTEST_SKIP() << "the content pack is not built";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run the gl tests under xvfb-run)";
     fs::copy(VRESK_BIN_DIR "/data", Dir.File("data"), fs::copy_options::recursive);
     WriteMapFile(Dir.File("data/Maps/E1M1"), CompileMapFile(VRESK_SOURCE_DIR "/tests/sim/flat.vmap"));
   }
@@ -30,7 +32,7 @@ protected:
     {
       std::ofstream(Dir.File("s.sim")) << script;
     }
-    std::string command = std::string(VRESK_BIN_DIR "/vresk-sim --render --data ") + Dir.Path + " " +
+    std::string command = std::string("SDL_VIDEODRIVER=x11 " VRESK_BIN_DIR "/vresk-sim --render --data ") + Dir.Path + " " +
                           Dir.File("s.sim") + " >" + Dir.File("out") + " 2>" + Dir.File("err");
     int status = std::system(command.c_str());
     std::ifstream in(Dir.File("err"));

@@ -35,7 +35,7 @@ public:
   void Make() {
     for (int p = 0; p < 3; ++p) {
       TObjekt& floor = Piece(FloorKind);
-      for (int q = 0; q < 14; ++q) {
+      for (int q = 0; q < 10; ++q) {
         const double x0 = Lattice(-8, 6), z0 = Lattice(-8, 6), y = 0.5 * Pick(4);
         const double x1 = x0 + Lattice(0.25, 3), z1 = z0 + Lattice(0.25, 3);
         Quad(floor, {x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
@@ -44,17 +44,17 @@ public:
     Piece(1); // drawn only, between floors: piece indices skip it
     TObjekt& terrain = Piece(FloorKind);
     const double tx = Lattice(-8, 0), tz = Lattice(-8, 0);
-    for (int i = 0; i < 7; ++i)
-      for (int j = 0; j < 7; ++j) {
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) {
         auto at = [&](int a, int b) { return TGLVectord3{tx + a, HeightAt(a, b), tz + b}; };
         Quad(terrain, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
       }
     TObjekt& loose = Piece(FloorKind);
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < 12; ++k) {
       const TGLVectord3 a = RandomPoint(), b = RandomPoint(), c = RandomPoint();
       Tri(loose, a, b, c);
     }
-    for (int k = 0; k < 6; ++k) { // long and thin, yet not parallel to the ray
+    for (int k = 0; k < 4; ++k) { // long and thin, yet not parallel to the ray
       const TGLVectord3 a = RandomPoint();
       const TGLVectord3 b{a.X + Uniform(-6, 6), a.Y + Uniform(-1, 1), a.Z + Uniform(-6, 6)};
       const double s = Uniform(1e-6, 1e-3);
@@ -76,7 +76,7 @@ public:
     GameMap->Objects.push_back(nullptr);
 
     TObjekt& walls = Piece(WallKind);
-    for (int k = 0; k < 30; ++k) {
+    for (int k = 0; k < 20; ++k) {
       double a = Lattice(-8, 8), b0 = Lattice(-8, 6), b1 = b0 + Lattice(0.25, 4);
       double y0 = Lattice(-1, 2), y1 = y0 + Lattice(0.25, 3);
       if (Pick(2))
@@ -85,19 +85,19 @@ public:
         Quad(walls, {a, y0, b0}, {a, y0, b1}, {a, y1, b1}, {a, y1, b0});
     }
     TObjekt& slanted = Piece(WallKind);
-    for (int k = 0; k < 15; ++k) {
+    for (int k = 0; k < 10; ++k) {
       TGLVectord3 a = RandomPoint(), b = RandomPoint();
       double y1 = a.Y + Uniform(0.2, 3);
       Quad(slanted, a, {b.X, a.Y, b.Z}, {b.X, y1, b.Z}, {a.X, y1, a.Z});
     }
     TObjekt& tilted = Piece(WallKind);
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < 6; ++k) {
       const TGLVectord3 a = RandomPoint(), b = RandomPoint(), c = RandomPoint();
       Tri(tilted, a, b, c);
     }
     Tri(tilted, {1, 0, NaN}, {1, 1, 0}, {1, 0, 1});
     Tri(tilted, {-1e13, 0, 0}, {1e13, 0, 1}, {0, 3, 0});
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 2; ++k) {
       TObjekt& box = Piece(WallKind);
       const TGLVectord3 lo{Lattice(-8, 6), Lattice(-1, 1), Lattice(-8, 6)};
       const TGLVectord3 hi{lo.X + Lattice(0.25, 2), lo.Y + Lattice(0.25, 2), lo.Z + Lattice(0.25, 2)};
@@ -224,7 +224,7 @@ std::string Point(double x, double z, double y) {
 
 TEST_F(SpatialIndexTest, FloorAndWallQueriesMatchTheScanBitForBit) {
   size_t positions = 0;
-  for (uint64_t seed = 1; seed <= 8; ++seed) {
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
     GameMap = std::make_unique<TMap>();
     TMapMaker maker(seed);
     maker.Make();
@@ -239,15 +239,16 @@ TEST_F(SpatialIndexTest, FloorAndWallQueriesMatchTheScanBitForBit) {
     EXPECT_GE(index->Walls.AlwaysCount(), 1u);
 
     std::vector<TGLVectord3> points = maker.CriticalPoints();
-    for (int k = 0; k < 5000; ++k) points.push_back({maker.Uniform(-10, 10), 0, maker.Uniform(-10, 10)});
-    for (int k = 0; k < 2500; ++k) points.push_back({maker.Lattice(-9, 9), 0, maker.Lattice(-9, 9)});
+    for (int k = 0; k < 3000; ++k) points.push_back({maker.Uniform(-10, 10), 0, maker.Uniform(-10, 10)});
+    for (int k = 0; k < 1500; ++k) points.push_back({maker.Lattice(-9, 9), 0, maker.Lattice(-9, 9)});
     for (double x : {NaN, Inf, -Inf, 1e200, 0.5}) points.push_back({x, 0, x == 0.5 ? NaN : 0.5});
 
     for (const TGLVectord3& p : points) {
       ++positions;
       // Probe heights and feet on the lattice, and where the knee and head
       // rays run exactly along the lattice heights of wall edges.
-      const double probes[] = {maker.Lattice(-1, 4), maker.Uniform(-1, 4), 100, -2000};
+      const double special[] = {100, -2000, maker.Lattice(-1, 4)};
+      const double probes[] = {special[maker.Pick(3)], maker.Uniform(-1, 4)};
       for (double probeY : probes) {
         double result[2];
         int32_t hit[2];

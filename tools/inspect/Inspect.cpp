@@ -1,5 +1,6 @@
 #include "inspect/Inspect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -413,7 +414,6 @@ TReport InspectDataDir(const std::string& dir) {
                          .Add("gun", TReport::Int(static_cast<int64_t>(GunImpostor.size())))
                          .Add("gores", TReport::Int(static_cast<int64_t>(GoreImpostors.size()))));
   r.Add("warnings", WarningList(w));
-  Application.OnIdle = nullptr;
   return r;
 }
 
