@@ -8,6 +8,7 @@
 #include "assets/DataPath.h"
 #include "assets/Renderer.h"
 #include "assets/Textures.h"
+#include "game/SpatialIndex.h"
 #include "platform/Forms.h"
 #include "world/DataError.h"
 #include "world/Writers.h"
@@ -151,6 +152,7 @@ void StartMap() {
   LoadedMapPath = DataPath(MapFile);
   GameMap = std::make_unique<TMap>();
   GameMap->LoadFromFile(LoadedMapPath);
+  BuildSpatialIndex(); // the pieces never move: indexed once for the floor and wall queries
 
   GunState = 0;
   GunAnimStart = 0;

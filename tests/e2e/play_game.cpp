@@ -249,7 +249,8 @@ TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
     TShot firing = Screenshot();
     ASSERT_TRUE(firing.Valid());
     weapon = std::max(weapon, ChangedShare(s, firing, 460, 600, 1460, 1080));
-    sides = std::max({sides, ChangedShare(s, firing, 0, 600, 400, 1000), ChangedShare(s, firing, 1520, 600, 1920, 1000)});
+    sides = std::max({sides, ChangedShare(s, firing, 0, 600, 400, 1000),
+                      ChangedShare(s, firing, 1520, 600, 1920, 1000)});
   }
   ASSERT_EQ(Tool({"xdotool", "mouseup", "1"}), 0);
   EXPECT_GT(weapon, 0.08);

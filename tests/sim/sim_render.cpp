@@ -29,10 +29,8 @@ protected:
 
   // Runs a script; returns the exit status, with standard error in Err.
   int Sim(const std::string& script) {
-    {
-      std::ofstream(Dir.File("s.sim")) << script;
-    }
-    std::string command = std::string("SDL_VIDEODRIVER=x11 " VRESK_BIN_DIR "/vresk-sim --render --data ") + Dir.Path + " " +
+    std::ofstream(Dir.File("s.sim")) << script;
+    std::string command = "SDL_VIDEODRIVER=x11 " VRESK_BIN_DIR "/vresk-sim --render --data " + Dir.Path + " " +
                           Dir.File("s.sim") + " >" + Dir.File("out") + " 2>" + Dir.File("err");
     int status = std::system(command.c_str());
     std::ifstream in(Dir.File("err"));
