@@ -1,7 +1,9 @@
 // RenderFrame at 1920 x 1080 on the default content pack, loaded by the game's
 // own start-up steps: the map as it starts, the same with a full gore list,
-// and the impostor passes alone. glFinish closes each frame so that the
-// rasteriser's work is counted, not only the submission of the calls.
+// and a stress scene of 60 monsters and 30 gores in view; the impostor passes
+// alone too; each with the straightforward impostor passes and the fast ones
+// side by side. glFinish closes each frame so that the rasteriser's work is
+// counted, not only the submission of the calls.
 // VRESK_BENCH_ROOT names another directory holding a data/ pack to compare;
 // VRESK_BENCH_SNAPSHOT names a PNG file that receives the first frame, so that
 // a faster path can be checked by eye against this one.
@@ -17,6 +19,7 @@
 #include "assets/Picture.h"
 #include "assets/DataPath.h"
 #include "assets/Startup.h"
+#include "assets/Textures.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
 #include "support/GLContext.h"
@@ -97,44 +100,116 @@ void SetGores(size_t count) {
   }
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+// The stress scene: the map's monsters replaced by 60 in rows in front of the
+// player, all kinds in varied frames and headings, and a full gore list, all
+// in view of the fixed camera. The map's own monsters come back afterwards.
+struct TStressScene {
+  std::vector<std::unique_ptr<TMultiOb>> SavedMonsters;
+  std::vector<TTextureName> SavedTargets;
+
+  TStressScene() {
+    SavedMonsters = std::move(GameMap->Monsters);
+    SavedTargets = MonsterImpostors;
+    GameMap->Monsters.clear();
+    for (int i = 0; i < 60; ++i) {
+      auto m = std::make_unique<TMultiOb>();
+      m->Kind = i % 3;
+      const int row = i / 12, column = i % 12;
+      m->Position = {(column - 5.5) * 0.9, 0, -4 - 1.5 * row};
+      m->Rotation = {0, i * 37.0, 0};
+      m->Scale = {1, 1, 1};
+      const TObjekt& model = *MonsterModels[static_cast<size_t>(m->Kind)];
+      m->Frame = (i * 7) % std::max(1, model.FrameCount());
+      GameMap->Monsters.push_back(std::move(m));
+    }
+    while (MonsterImpostors.size() < GameMap->Monsters.size()) {
+      MonsterImpostors.push_back(0);
+      CreateRenderTexture(MonsterImpostorSize, MonsterImpostors.back());
+    }
+    SetGores(30);
+    PlayerX = PlayerZ = 0;
+    CameraYaw = CameraPitch = 0;
+  }
+  ~TStressScene() {
+    SetGores(0);
+    for (size_t i = SavedTargets.size(); i < MonsterImpostors.size(); ++i) glDeleteTextures(1, &MonsterImpostors[i]);
+    MonsterImpostors = SavedTargets;
+    GameMap->Monsters = std::move(SavedMonsters);
+  }
+};
+
+enum TScene { DefaultLevel, DefaultWithGores, Stress };
+
+const char* SceneName(TScene scene) {
+  switch (scene) {
+  case DefaultLevel: return "default";
+  case DefaultWithGores: return "default+30gores";
+  case Stress: return "stress60monsters30gores";
+  }
+  return "";
+}
+
+// The default level is seen turning; the stress scene from a fixed camera.
+template <class TBody>
+void RunScene(benchmark::State& state, TScene scene, bool fast, TBody body) {
   if (!Ready(state)) return;
-  SetGores(static_cast<size_t>(state.range(0)));
+  FastImpostorPasses = fast;
+  std::unique_ptr<TStressScene> stress;
+  if (scene == Stress)
+    stress = std::make_unique<TStressScene>();
+  else
+    SetGores(scene == DefaultWithGores ? 30 : 0);
   for (auto _ : state) {
-    StepView();
-    RenderFrame();
+    if (scene == Stress) {
+      TitleUntil = 0;
+      DamageFlashUntil = 0;
+    } else {
+      StepView();
+    }
+    body();
     glFinish();
   }
   state.counters["monsters"] = static_cast<double>(GameMap->Monsters.size());
   state.counters["gores"] = static_cast<double>(GameMap->Gores.size());
   state.counters["pieces"] = static_cast<double>(GameMap->Objects.size());
+  stress.reset();
   SetGores(0);
+  FastImpostorPasses = true;
 }
-BENCHMARK(BM_RenderFrame)
-    ->ArgName("gores")
-    ->Arg(0)
-    ->Arg(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime(); // the rasteriser works on threads of its own
 
-void BM_ImpostorPasses(benchmark::State& state) {
-  if (!Ready(state)) return;
-  SetGores(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
+void BM_RenderFrame(benchmark::State& state, TScene scene, bool fast) {
+  RunScene(state, scene, fast, [] { RenderFrame(); });
+}
+
+void BM_ImpostorPasses(benchmark::State& state, TScene scene, bool fast) {
+  RunScene(state, scene, fast, [] {
     RenderMonsterImpostors();
     RenderGunImpostor();
     RenderGoreImpostors();
-    glFinish();
-  }
-  SetGores(0);
+  });
 }
-BENCHMARK(BM_ImpostorPasses)
-    ->ArgName("gores")
-    ->Arg(0)
-    ->Arg(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+void RegisterAll() {
+  for (TScene scene : {DefaultLevel, DefaultWithGores, Stress})
+    for (bool fast : {false, true}) {
+      const std::string suffix = std::string("/") + SceneName(scene) + (fast ? "/fast" : "/straightforward");
+      // The rasteriser works on threads of its own: wall-clock time counts.
+      benchmark::RegisterBenchmark(("RenderFrame" + suffix).c_str(), BM_RenderFrame, scene, fast)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      benchmark::RegisterBenchmark(("ImpostorPasses" + suffix).c_str(), BM_ImpostorPasses, scene, fast)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

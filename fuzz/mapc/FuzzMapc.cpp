@@ -1,9 +1,11 @@
 // The map compiler on arbitrary text. A refused level gives an error
 // "<file>:<line>: ..." with a line the text has; a compiled one must be a map
 // the game's reader accepts as it stands: stored and read back, it gives the
-// same bytes, with one frame per piece, kinds the game has models for, and
-// texture indices that are not negative.
+// same bytes, with one frame per piece, kinds the game has models for,
+// texture indices that are not negative, and every number finite (the
+// compiler bounds coordinates and scales, so no sum or quotient overflows).
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "FuzzCheck.h"
@@ -13,9 +15,14 @@
 
 namespace {
 
-void CheckKinds(const std::vector<std::unique_ptr<TMultiOb>>& list, int32_t kinds, const char* what) {
-  for (const auto& e : list)
+bool Finite(const TGLVectord3& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
+void CheckEntities(const std::vector<std::unique_ptr<TMultiOb>>& list, int32_t kinds, const char* what) {
+  for (const auto& e : list) {
     FUZZ_CHECK(e->Kind >= 0 && e->Kind < kinds, std::string(what) + " of kind " + std::to_string(e->Kind));
+    FUZZ_CHECK(Finite(e->Position) && Finite(e->Rotation) && Finite(e->Scale),
+               std::string(what) + " with a number that is not finite");
+  }
 }
 
 } // namespace
@@ -43,10 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& piece : map.Objects) {
     FUZZ_CHECK(piece->FrameCount() == 1, "a piece with " + std::to_string(piece->FrameCount()) + " frames");
     FUZZ_CHECK(piece->TextureIndex >= 0, "TextureIndex " + std::to_string(piece->TextureIndex));
+    FUZZ_CHECK(Finite(piece->Color), "a piece colour that is not finite");
+    for (const TGLVectord3& v : piece->Frames[0]) FUZZ_CHECK(Finite(v), "a vertex that is not finite");
+    for (const TGLVectord2& t : piece->TexCoords)
+      FUZZ_CHECK(std::isfinite(t.U) && std::isfinite(t.V), "a texture coordinate that is not finite");
   }
-  CheckKinds(map.Monsters, 3, "monster");
-  CheckKinds(map.Plants, 2, "plant");
-  CheckKinds(map.Decos, 2, "decoration");
+  CheckEntities(map.Monsters, 3, "monster");
+  CheckEntities(map.Plants, 2, "plant");
+  CheckEntities(map.Decos, 2, "decoration");
 
   const std::vector<uint8_t> bytes = SerializeMap(map);
   TMap back;

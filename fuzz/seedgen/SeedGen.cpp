@@ -4,7 +4,9 @@
 // type, bit depth and interlacing); with --pack, the default content's models,
 // map and pictures are added, whole when they are small and cut down to a few
 // frames or pieces otherwise, so that the fuzzer does not spend its time on
-// megabyte inputs. --copy adds a text file (a level, a script) as it is.
+// megabyte inputs. Every map seed is also a seed of the map played, behind
+// three bytes of held keys, turning and frame count. --copy adds a text file
+// (a level, a script) as it is.
 #include <algorithm>
 #include <cctype>
 #include <csetjmp>
@@ -41,6 +43,15 @@ struct TSeeds {
     fs::create_directories(dir);
     WriteBytes((dir / name).string(), bytes);
     ++Counts[target];
+    // Every map is played too: walking and firing while turning, and
+    // running sideways with a jump.
+    if (target == "map") {
+      for (const TBytes& controls : {TBytes{0x21, 6, 24}, TBytes{0x58, 0xf0, 31}}) {
+        TBytes played = controls;
+        played.insert(played.end(), bytes.begin(), bytes.end());
+        Add("mapplay", name + "-" + std::to_string(controls[0]), played);
+      }
+    }
   }
 };
 

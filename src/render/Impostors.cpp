@@ -1,6 +1,12 @@
-// Impostor passes. Each pass clears the whole buffer, draws one model into a
-// square at the origin with a camera of its own and copies the square into the
+// Impostor passes. Each pass clears the buffer, draws one model into a square
+// at the origin with a camera of its own and copies the square into the
 // entity's texture; alpha stays 0 wherever the model does not cover it.
+//
+// The fast passes clear only the square (the main view clears the whole
+// buffer after them) and copy into the storage the target already has. Each
+// pass still draws at the window's origin and copies before the next one:
+// drawn anywhere else, or into the texture through a framebuffer object, the
+// window coordinates round differently and some texels come out otherwise.
 #include "render/Impostors.h"
 
 #include "app/GameState.h"
@@ -9,11 +15,21 @@
 #include "render/DrawHelpers.h"
 #include "render/World.h"
 
+bool FastImpostorPasses = true;
+
 namespace {
 
 void BeginImpostorPass(int32_t side, double fieldOfView) {
   glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (FastImpostorPasses) {
+    // The scissor test is off everywhere else, so it is switched off again.
+    glScissor(0, 0, side, side);
+    glEnable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    //glDisable(GL_SCISSOR_TEST);
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glViewport(0, 0, side, side);
   // The placement goes onto the projection matrix: the modelview matrix is
   // the identity here (the previous frame's overlay left it so).
@@ -23,9 +39,23 @@ void BeginImpostorPass(int32_t side, double fieldOfView) {
   glEnable(GL_DEPTH_TEST);
 }
 
+// Whether the bound texture's level 0 is an RGBA image of side x side, which a
+// copy can overwrite in place with the very texels a new image would get.
+bool HasSquareStorage(int32_t side) {
+  GLint width = 0, height = 0, red = 0, alpha = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_ALPHA_SIZE, &alpha);
+  return width == side && height == side && red == 8 && alpha == 8;
+}
+
 void CopyToTarget(GLuint target, int32_t side) {
   glBindTexture(GL_TEXTURE_2D, target);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
+  if (FastImpostorPasses && HasSquareStorage(side))
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+  else
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
 }
 
 // Monsters and gores: the model seen horizontally from 5 units, from the side

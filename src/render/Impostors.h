@@ -4,6 +4,11 @@
 // projection matrix current, with the placement multiplied onto it.
 #pragma once
 
+// False selects the straightforward passes: a clear of the whole buffer and a
+// new texture image per copy. The fast ones clear only the square and copy
+// into the target's storage; the picture is the same either way.
+extern bool FastImpostorPasses;
+
 void RenderMonsterImpostors();
 void RenderGunImpostor();
 void RenderGoreImpostors();

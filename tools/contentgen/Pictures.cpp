@@ -221,8 +221,8 @@ TRgba SkyColour(TV3 p) {
   // picture paints in brightness and in the balance of red against green,
   // from a deep red zenith to an orange horizon.
   double up = Clamp01(elevation / (Pi / 2));
-  TRgba sky = Mix({1.0, 0.86, 0.6, 1}, {0.78, 0.42, 0.3, 1}, SmoothStep(0.0, 0.35, up));
-  sky = Mix(sky, {0.42, 0.18, 0.2, 1}, SmoothStep(0.3, 1.0, up));
+  TRgba sky = Mix({0.95, 0.62, 0.5, 1}, {0.72, 0.36, 0.3, 1}, SmoothStep(0.0, 0.35, up));
+  sky = Mix(sky, {0.40, 0.15, 0.2, 1}, SmoothStep(0.3, 1.0, up));
   // The sun low in the south-west with a wide glow.
   const double sunAz = 3.6, sunEl = 0.16;
   TV3 sun{std::sin(sunAz) * std::cos(sunEl), std::sin(sunEl), std::cos(sunAz) * std::cos(sunEl)};
@@ -236,7 +236,7 @@ TRgba SkyColour(TV3 p) {
     double n = Fbm3(cx * 1.3, cz * 1.3 * 2.2, 0.3, 6, 501);
     double cover = SmoothStep(0.44, 0.66, n) * SmoothStep(-0.02, 0.08, dy);
     double shade = 0.45 + 0.6 * Fbm3(cx * 2.6 + 3, cz * 5, 1.7, 4, 502);
-    TRgba cloud = Mix({0.5, 0.26, 0.22, 1}, {1.0, 0.98, 0.9, 1}, Clamp01(shade * 0.8 + glow * 0.8));
+    TRgba cloud = Mix({0.42, 0.18, 0.2, 1}, {1.0, 1.0, 0.95, 1}, Clamp01(shade * 0.9 + glow * 0.8));
     sky = Mix(sky, cloud, cover * 0.95);
   }
   if (cosSun > 0.9994) sky = {1, 1, 1, 1};

@@ -28,6 +28,7 @@ constexpr int32_t MaxStepCount = 1000;
 // every result stays finite. Raw meshes and entities take any finite value.
 constexpr double MaxCoordinate = 1e6;
 constexpr double MinScale = 1e-3, MaxScale = 1e6;
+constexpr double CatchDepth = 0.45;
 
 struct TStyle {
   int32_t Tex = 0;
@@ -536,6 +537,15 @@ private:
     };
     auto P = [](double px, double py, double pz) { return TGLVectord3{px, py, pz}; };
     const double y0 = lo.Y, y1 = hi.Y;
+    // A copy of the slope, hidden CatchDepth below it inside the solid: a
+    // stride that climbs more than the step-up allowance in one frame (a slow
+    // frame, two or three treads at once) finds a floor here to land on
+    // instead of dropping through.
+    auto CatchSlope = [&] {
+      auto h = [&](double px, double pz) { return y0 + (y1 - y0) * along(px, pz) - CatchDepth; };
+      b.Polygon({P(lo.X, h(lo.X, lo.Z), lo.Z), P(lo.X, h(lo.X, hi.Z), hi.Z), P(hi.X, h(hi.X, hi.Z), hi.Z),
+                 P(hi.X, h(hi.X, lo.Z), lo.Z)});
+    };
     if (!stepped) {
       auto h = [&](double px, double pz) { return y0 + (y1 - y0) * along(px, pz); };
       double xs[4] = {lo.X, lo.X, hi.X, hi.X}, zs[4] = {lo.Z, hi.Z, hi.Z, lo.Z};
@@ -548,6 +558,7 @@ private:
         int j = (i + 1) % 4;
         if (!x.Skip[i]) b.Side(P(xs[i], y0, zs[i]), P(xs[j], y0, zs[j]), top[j], top[i]);
       }
+      CatchSlope();
       Emit(b, what);
       return;
     }
@@ -580,6 +591,7 @@ private:
         b.Side(P(xs[e], bottom, zs[e]), P(xs[j], bottom, zs[j]), P(xs[j], top, zs[j]), P(xs[e], top, zs[e]));
       }
     }
+    CatchSlope();
     Emit(b, what);
   }
 

@@ -49,7 +49,8 @@
 #endif
 #endif
 #ifdef VRESK_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
+// Part of every AddressSanitizer runtime; not every compiler ships its header.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
