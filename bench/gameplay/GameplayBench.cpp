@@ -24,6 +24,7 @@
 #include "game/SpatialIndex.h"
 #include "platform/ScriptedPlatform.h"
 #include "support/StressScenes.h"
+#include "support/Summary.h"
 #include "world/DataError.h"
 
 namespace {
@@ -166,15 +167,22 @@ void BM_GameplayStep(benchmark::State& state, std::string name, int faces, int c
   Uninstall(s);
 }
 
+struct TSceneSpec {
+  const char* Name;
+  int Faces, Chasers;
+};
+constexpr TSceneSpec SceneSpecs[] = {
+    {"default", 0, 0},
+    {"faces2k/monsters20", 2000, 20},
+    {"faces2k/monsters200", 2000, 200},
+    {"faces100k/monsters20", 100000, 20},
+    {"faces100k/monsters200", 100000, 200},
+};
+constexpr const char* SceneNames[] = {"default", "faces2k/monsters20", "faces2k/monsters200",
+                                      "faces100k/monsters20", "faces100k/monsters200"};
+
 void RegisterAll() {
-  struct {
-    const char* Name;
-    int Faces, Chasers;
-  } scenes[] = {
-      {"default", 0, 0},       {"faces2k/monsters20", 2000, 20},     {"faces2k/monsters200", 2000, 200},
-      {"faces100k/monsters20", 100000, 20}, {"faces100k/monsters200", 100000, 200},
-  };
-  for (const auto& sc : scenes)
+  for (const auto& sc : SceneSpecs)
     for (bool index : {false, true}) {
       const std::string name = std::string("Gameplay/") + sc.Name + (index ? "/index" : "/scan");
       benchmark::RegisterBenchmark(name.c_str(), BM_GameplayStep, std::string(sc.Name), sc.Faces, sc.Chasers, index)
@@ -190,7 +198,17 @@ int main(int argc, char** argv) {
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  TSummaryReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
+  for (const char* scene : SceneNames) {
+    const std::string scan = std::string("Gameplay/") + scene + "/scan", index = std::string("Gameplay/") + scene + "/index";
+    if (!report.Has(scan) || !report.Has(index)) continue;
+    const double scanFrame = report.Seconds(scan) / FramesPerCycle, indexFrame = report.Seconds(index) / FramesPerCycle;
+    std::printf("summary: gameplay step, %s: scan %s, index %s a frame: the index %.0f times as fast\n", scene,
+                Readable(scanFrame).c_str(), Readable(indexFrame).c_str(), scanFrame / indexFrame);
+    PrintFigure(std::string("gameplay.") + scene + ".scan", scanFrame);
+    PrintFigure(std::string("gameplay.") + scene + ".index", indexFrame);
+  }
   benchmark::Shutdown();
   return 0;
 }

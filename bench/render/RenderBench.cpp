@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "render/Frame.h"
 #include "render/Impostors.h"
 #include "support/GLContext.h"
+#include "support/Summary.h"
 #include "world/DataError.h"
 
 namespace {
@@ -189,6 +191,28 @@ void BM_ImpostorPasses(benchmark::State& state, TScene scene, bool fast) {
   });
 }
 
+// Both ways in turns, frame by frame, so that a busy machine slows both
+// alike: the figure to quote for the ratio. The iteration time is the sum.
+void BM_PairedRenderFrame(benchmark::State& state, TScene scene) {
+  if (!Ready(state)) return;
+  double seconds[2] = {0, 0};
+  RunScene(state, scene, true, [&] {
+    for (bool fast : {false, true}) {
+      FastImpostorPasses = fast;
+      glFinish();
+      const auto start = std::chrono::steady_clock::now();
+      RenderFrame();
+      glFinish();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      seconds[fast] += took.count();
+    }
+  });
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["straightforward_ms"] = 1000 * seconds[0] / frames;
+  state.counters["fast_ms"] = 1000 * seconds[1] / frames;
+  state.counters["speedup"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;
+}
+
 void RegisterAll() {
   for (TScene scene : {DefaultLevel, DefaultWithGores, Stress})
     for (bool fast : {false, true}) {
@@ -201,6 +225,12 @@ void RegisterAll() {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
+  for (TScene scene : {DefaultLevel, Stress})
+    benchmark::RegisterBenchmark((std::string("RenderFramePaired/") + SceneName(scene)).c_str(),
+                                 BM_PairedRenderFrame, scene)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(4);
 }
 
 } // namespace
@@ -209,7 +239,17 @@ int main(int argc, char** argv) {
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  TSummaryReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
+  for (TScene scene : {DefaultLevel, Stress}) {
+    const std::string name = std::string("RenderFramePaired/") + SceneName(scene);
+    if (!report.Has(name)) continue;
+    const double straightforward = report.Counter(name, "straightforward_ms") / 1e3, fast = report.Counter(name, "fast_ms") / 1e3;
+    std::printf("summary: RenderFrame at 1920 x 1080, %s: straightforward impostor passes %s, fast ones %s: %.2f times as fast\n",
+                SceneName(scene), Readable(straightforward).c_str(), Readable(fast).c_str(), straightforward / fast);
+    PrintFigure(std::string("render.") + SceneName(scene) + ".straightforward", straightforward);
+    PrintFigure(std::string("render.") + SceneName(scene) + ".fast", fast);
+  }
   benchmark::Shutdown();
   return 0;
 }

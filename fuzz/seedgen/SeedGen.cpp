@@ -125,7 +125,7 @@ void WriterSeeds(TSeeds& s) {
 
 // ---- pictures of every kind libpng reads ----
 
-struct TPngSpec {
+struct TPngShape {
   const char* Name;
   int ColorType;
   int BitDepth;
@@ -142,28 +142,28 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 
 // A picture written with libpng's full interface, for the colour types, bit
 // depths and interlacing that our own encoder never produces.
-TBytes WritePngWith(const TPngSpec& spec) {
+TBytes WritePngWith(const TPngShape& shape) {
   TBytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw TDataError(std::string("seed picture ") + spec.Name + ": libpng could not write it");
+    throw TDataError(std::string("seed picture ") + shape.Name + ": libpng could not write it");
   }
   png_set_write_fn(png, &out, AppendToVector, nullptr);
-  png_set_IHDR(png, info, spec.Width, spec.Height, spec.BitDepth, spec.ColorType, spec.Interlace,
+  png_set_IHDR(png, info, shape.Width, shape.Height, shape.BitDepth, shape.ColorType, shape.Interlace,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const int entries = 1 << std::min(spec.BitDepth, 8);
+  const int entries = 1 << std::min(shape.BitDepth, 8);
   std::vector<png_color> palette;
-  if (spec.ColorType == PNG_COLOR_TYPE_PALETTE) {
+  if (shape.ColorType == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < entries; ++i)
       palette.push_back({png_byte(i * 37), png_byte(255 - i * 11), png_byte(i * 5)});
     png_set_PLTE(png, info, palette.data(), entries);
   }
   std::vector<png_byte> alphas(static_cast<size_t>(entries), 128);
   png_color_16 key{};
-  if (spec.Transparency) {
-    if (spec.ColorType == PNG_COLOR_TYPE_PALETTE) {
+  if (shape.Transparency) {
+    if (shape.ColorType == PNG_COLOR_TYPE_PALETTE) {
       png_set_tRNS(png, info, alphas.data(), entries / 2 + 1, nullptr);
     } else {
       key.gray = 1;
@@ -171,7 +171,7 @@ TBytes WritePngWith(const TPngSpec& spec) {
       png_set_tRNS(png, info, nullptr, 0, &key);
     }
   }
-  if (spec.Ancillary) {
+  if (shape.Ancillary) {
     png_set_gAMA(png, info, 0.45455);
     png_color_16 background{};
     background.red = background.green = background.blue = background.gray = 0;
@@ -186,8 +186,8 @@ TBytes WritePngWith(const TPngSpec& spec) {
   png_write_info(png, info);
 
   const size_t rowBytes = png_get_rowbytes(png, info);
-  std::vector<TBytes> rows(spec.Height, TBytes(rowBytes));
-  for (uint32_t y = 0; y < spec.Height; ++y)
+  std::vector<TBytes> rows(shape.Height, TBytes(rowBytes));
+  for (uint32_t y = 0; y < shape.Height; ++y)
     for (size_t i = 0; i < rowBytes; ++i) rows[y][i] = png_byte(y * 29 + i * 13 + (i >> 3));
   std::vector<png_bytep> pointers;
   for (TBytes& r : rows) pointers.push_back(r.data());
@@ -206,7 +206,7 @@ void PictureSeeds(TSeeds& s) {
   constexpr int G = PNG_COLOR_TYPE_GRAY, GA = PNG_COLOR_TYPE_GRAY_ALPHA, RGB = PNG_COLOR_TYPE_RGB,
                 RGBA = PNG_COLOR_TYPE_RGB_ALPHA, P = PNG_COLOR_TYPE_PALETTE;
   constexpr int No = PNG_INTERLACE_NONE, Adam7 = PNG_INTERLACE_ADAM7;
-  const TPngSpec specs[] = {
+  const TPngShape shapes[] = {
       {"gray1.png", G, 1, No, false, false, 9, 3},    {"gray2.png", G, 2, No, false, false, 5, 4},
       {"gray4.png", G, 4, Adam7, false, false, 7, 7}, {"gray8-trns.png", G, 8, No, true, true, 4, 4},
       {"gray16.png", G, 16, Adam7, true, false, 3, 5}, {"ga8.png", GA, 8, No, false, false, 4, 2},
@@ -215,7 +215,7 @@ void PictureSeeds(TSeeds& s) {
       {"pal1.png", P, 1, No, false, false, 10, 2},    {"pal2-trns.png", P, 2, Adam7, true, false, 6, 6},
       {"pal4.png", P, 4, No, true, true, 5, 5},       {"pal8.png", P, 8, No, false, false, 16, 16},
   };
-  for (const TPngSpec& spec : specs) s.Add("picture", spec.Name, WritePngWith(spec));
+  for (const TPngShape& shape : shapes) s.Add("picture", shape.Name, WritePngWith(shape));
 }
 
 // ---- the default content ----

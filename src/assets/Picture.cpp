@@ -52,10 +52,27 @@ png_image ImageFor(uint32_t width, uint32_t height, size_t pixelBytes, const std
   return image;
 }
 
+// libpng allocates the length an ancillary chunk announces before reading it,
+// so a forged length would cost gigabytes: every chunk, its CRC included, must
+// fit in the file. Returns what is wrong, or nothing.
+std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
+  for (uint64_t at = 8; at + 8 <= size;) {
+    const uint64_t length = uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 |
+                            uint64_t(data[at + 2]) << 8 | uint64_t(data[at + 3]);
+    if (at + 12 + length > size)
+      return "chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+             " bytes, more than the file holds";
+    at += 12 + length;
+  }
+  return {};
+}
+
 } // namespace
 
 TPicture DecodePicture(const uint8_t* data, size_t size, const std::string& nameForErrors) {
   if (size == 0) throw TDataError(nameForErrors + ": empty file, not a PNG picture");
+  if (const std::string fault = ChunkPastTheEnd(data, size); !fault.empty())
+    throw TDataError(nameForErrors + ": " + fault + " (truncated or damaged)");
 
   png_image image;
   std::memset(&image, 0, sizeof image);

@@ -22,14 +22,14 @@ std::string LoadedMapPath;
 
 std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir + relative); }
 
-// Headless start-up still insists that every picture can be opened, so that a
-// data set the game would refuse is refused here with the same error.
+// Headless start-up still decodes every picture (without uploading it), so
+// that a data set the game would refuse is refused here with the same error.
 void LoadPicture(const std::string& relative, TTextureName& name) {
   const std::string path = DataPath(relative);
   if (GraphicsEnabled)
     LoadTexture(path, name);
   else
-    ReadWholeFile(path);
+    ReadPicture(path);
 }
 
 std::vector<std::string> NumberedFiles(const std::string& prefix, int32_t count, int32_t first,

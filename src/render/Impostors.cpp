@@ -14,6 +14,8 @@
 #include "platform/Platform.h"
 #include "render/DrawHelpers.h"
 #include "render/World.h"
+#include <cstdlib>
+#include <vector>
 
 bool FastImpostorPasses = true;
 
@@ -26,7 +28,7 @@ void BeginImpostorPass(int32_t side, double fieldOfView) {
     glScissor(0, 0, side, side);
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    //glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
   } else {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
@@ -52,9 +54,15 @@ bool HasSquareStorage(int32_t side) {
 
 void CopyToTarget(GLuint target, int32_t side) {
   glBindTexture(GL_TEXTURE_2D, target);
-  if (FastImpostorPasses && HasSquareStorage(side))
+  if (FastImpostorPasses && HasSquareStorage(side)) {
+    if (std::getenv("RBEXP")) {
+      static std::vector<uint8_t> square;
+      square.resize(static_cast<size_t>(side) * side * 4);
+      glReadPixels(0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+    } else
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
-  else
+  } else
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
 }
 

@@ -4,7 +4,10 @@
 
 void TByteReader::Fail(const std::string& what, size_t offset) const {
   std::string text = FileName + ": ";
-  if (!Context.empty()) text += Context + ": ";
+  if (ContextName)
+    text += std::string(ContextName) + " " + std::to_string(ContextIndex) + ": ";
+  else if (!Context.empty())
+    text += Context + ": ";
   text += what + " at byte " + std::to_string(offset);
   throw TDataError(text);
 }

@@ -25,7 +25,17 @@ public:
   size_t Remaining() const { return Size - Pos; }
 
   // Context printed before each fault, e.g. "piece 3".
-  void SetContext(std::string context) { Context = std::move(context); }
+  void SetContext(std::string context) {
+    Context = std::move(context);
+    ContextName = nullptr;
+  }
+  // The same as name and index, put into words only for a fault: readers set
+  // it for every piece and entity.
+  void SetContext(const char* name, size_t index) {
+    Context.clear();
+    ContextName = name;
+    ContextIndex = index;
+  }
 
   int32_t ReadInt32(const char* field);
   double ReadDouble(const char* field);
@@ -78,4 +88,6 @@ private:
   size_t Pos = 0;
   std::string FileName;
   std::string Context;
+  const char* ContextName = nullptr;
+  size_t ContextIndex = 0;
 };

@@ -24,7 +24,7 @@ void ReadEntities(TByteReader& r, const char* countField, const char* name,
   const int32_t count = r.ReadCount(countField, EntityBytes);
   list.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
-    r.SetContext(std::string(name) + " " + std::to_string(i));
+    r.SetContext(name, static_cast<size_t>(i));
     auto e = std::make_unique<TMultiOb>();
     e->Kind = r.ReadInt32("Kind");
     e->Position = ReadVector3(r, "Position");
@@ -52,7 +52,7 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
   const int32_t objectCount = r.ReadCount("ObjectCount", MinPieceBytes);
   map.Objects.reserve(static_cast<size_t>(objectCount));
   for (int32_t i = 0; i < objectCount; ++i) {
-    r.SetContext("piece " + std::to_string(i));
+    r.SetContext("piece", static_cast<size_t>(i));
     auto piece = std::make_unique<TObjekt>();
     piece->TextureIndex = r.ReadInt32("TextureIndex");
     piece->Color = ReadVector3(r, "Color");
@@ -84,6 +84,6 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
 }
 
 void TMap::LoadFromFile(const std::string& fileName) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-  ParseMap(bytes.data(), bytes.size(), fileName, *this);
+  const TFileImage image = ReadFileImage(fileName);
+  ParseMap(image.Bytes.get(), image.Size, fileName, *this);
 }

@@ -45,8 +45,14 @@ void ReadTexCoordsAndFaces(TByteReader& r, size_t vertexCount, const char* owner
   r.ReadRecords("faces", faces, static_cast<size_t>(faceCount), DecodeFace);
 
   const uint64_t texLimit = texCoords.size();
+  // Negative indices turn into values of 2^31 and more, past any list.
+  const auto below = [](int32_t index, uint64_t limit) { return static_cast<uint32_t>(index) < limit; };
   for (size_t i = 0; i < faces.size(); ++i) {
     const TFace& f = faces[i];
+    // One test for a sound face; the search below names the fault.
+    if (below(f.V0, vertexCount) & below(f.V1, vertexCount) & below(f.V2, vertexCount) &
+        below(f.T0, texLimit) & below(f.T1, texLimit) & below(f.T2, texLimit))
+      continue;
     const int32_t corners[6] = {f.V0, f.T0, f.V1, f.T1, f.V2, f.T2};
     for (int k = 0; k < 6; ++k) {
       const bool isVertex = k % 2 == 0;
@@ -69,7 +75,7 @@ void ParseModel(const uint8_t* data, size_t size, const std::string& fileName, T
   const int32_t frameCount = r.ReadCount("FrameCount", 4);
   std::vector<std::vector<TGLVectord3>> frames(static_cast<size_t>(frameCount));
   for (size_t f = 0; f < frames.size(); ++f) {
-    r.SetContext("frame " + std::to_string(f));
+    r.SetContext("frame", f);
     ReadFrame(r, frames[f], f == 0 ? -1 : static_cast<int64_t>(frames[0].size()));
   }
   r.SetContext("");
@@ -86,6 +92,6 @@ void ParseModel(const uint8_t* data, size_t size, const std::string& fileName, T
 }
 
 void TObjekt::LoadFromFile(const std::string& fileName) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-  ParseModel(bytes.data(), bytes.size(), fileName, *this);
+  const TFileImage image = ReadFileImage(fileName);
+  ParseModel(image.Bytes.get(), image.Size, fileName, *this);
 }

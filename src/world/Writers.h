@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,11 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Reads a whole file; throws TDataError naming the path when it is missing, a
 // directory or unreadable.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// The same into storage that is not cleared first, for the readers: large
+// files are read at about the speed of copying them once.
+struct TFileImage {
+  std::unique_ptr<uint8_t[]> Bytes;
+  size_t Size = 0;
+};
+TFileImage ReadFileImage(const std::string& path);

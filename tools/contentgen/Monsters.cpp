@@ -439,7 +439,7 @@ TModelAsset Ghoul() {
         r.Pose[elbow[k]].Rot.X += -20 * fall;
       }
       r.Pose[root].Rot.Z = 86 * fall;
-      r.Pose[root].Move = {0.52 * fall, 0.29 * fall, 0};
+      r.Pose[root].Move = {0.52 * fall, 0.23 * fall, 0};
     }
     r.AddFrame();
   }

@@ -200,8 +200,8 @@ TModelAsset MakeGun() {
     } else {
       int i = f - 60;
       double k = Kick(i);
-      r.Pose[gun].Move = {0.04 * k, 0.01 * k, 0};
-      r.Pose[gun].Rot = aim + TVec{3 * k, 0, -10 * k};
+      r.Pose[gun].Move = {0.04 * k, 0.004 * k, 0};
+      r.Pose[gun].Rot = aim + TVec{3 * k, 0, -6 * k};
       if (i < 3) {
         double s = i == 0 ? 1.0 : (i == 1 ? 0.8 : 0.45);
         r.Pose[flash].Scale = {s, s, s};

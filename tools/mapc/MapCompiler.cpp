@@ -28,7 +28,10 @@ constexpr int32_t MaxStepCount = 1000;
 // every result stays finite. Raw meshes and entities take any finite value.
 constexpr double MaxCoordinate = 1e6;
 constexpr double MinScale = 1e-3, MaxScale = 1e6;
-constexpr double CatchDepth = 0.45;
+// How far under a ramp or a flight of steps its hidden copy lies (Slope):
+// deep enough to catch a stride that climbs 0.3 in one frame (two treads of
+// 0.15), shallow enough that the surface is within the 0.2 step-up from it.
+constexpr double CatchDepth = 0.1;
 
 struct TStyle {
   int32_t Tex = 0;
@@ -539,8 +542,8 @@ private:
     const double y0 = lo.Y, y1 = hi.Y;
     // A copy of the slope, hidden CatchDepth below it inside the solid: a
     // stride that climbs more than the step-up allowance in one frame (a slow
-    // frame, two or three treads at once) finds a floor here to land on
-    // instead of dropping through.
+    // frame, two treads at once) lands here instead of dropping through, and
+    // steps back up onto the surface in the next frame.
     auto CatchSlope = [&] {
       auto h = [&](double px, double pz) { return y0 + (y1 - y0) * along(px, pz) - CatchDepth; };
       b.Polygon({P(lo.X, h(lo.X, lo.Z), lo.Z), P(lo.X, h(lo.X, hi.Z), hi.Z), P(hi.X, h(hi.X, hi.Z), hi.Z),

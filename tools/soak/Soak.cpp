@@ -6,18 +6,19 @@
 // in segments of 0.2 to 3 s chosen from the seed. Health is topped up and
 // dead monsters stand up again after 10 s, so that play goes on for as long
 // as the soak lasts; a player who has fallen out of the world or has not got
-// anywhere for 45 s is put back at the start. Every frame is 16 ms. The default start tick lies 10 minutes
-// before the 32-bit millisecond tick wraps, and the 10-microsecond count of
-// the frame clock passes 2^31 after about 5.97 hours.
+// anywhere for 45 s is put back at the start. Every frame is 16 ms. The
+// default start tick lies 10 minutes before the 32-bit millisecond tick
+// wraps, and the 10-microsecond count of the frame clock passes 2^31 after
+// about 5.97 hours.
 //
 // Checked every frame: the tick is the start tick plus 16 ms a frame (modulo
 // 2^32), the frame clock counts exactly 1600 units a frame and TimeFactor is
 // exactly 16/130, the player's and every entity's position and angles are
 // finite, the gore list holds at most 30, the player never dies. Checked at
 // the end: the live heap, sampled at frames without gores, grew by no more
-// than --max-growth-kb after the first hour (the first quarter of a shorter
-// run). Reads past the end of a table
-// are found by the sanitizer build, which runs the soak too.
+// than --max-growth-kb after the first hour (after the first quarter of a
+// run shorter than 4 hours). Reads past the end of a table are found by the
+// sanitizer build, which runs the soak too.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

@@ -1,0 +1,344 @@
+// The generated data pack and the default level: the same bytes on every
+// run, a pack the game's own start-up loads with every list at its length, a
+// level that holds every mechanic and keeps the player inside, models that
+// fit the views they are drawn with, and pictures laid out as the game reads
+// them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "contentgen/Content.h"
+#include "game/Geometry.h"
+#include "game/Jumping.h"
+#include "game/Physics.h"
+#include "mapc/MapCompiler.h"
+#include "support/StartupData.h"
+#include "support/TempDir.h"
+#include "world/Writers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const FontFile = VRESK_DEFAULT_FONT;
+
+// One pack for the whole file: generating takes a few seconds.
+class Pack : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TTempDir;
+    GenerateContent(Dir->File("data"), FontFile);
+    fs::create_directories(Dir->File("data/Maps"));
+    WriteMapFile(Dir->File("data/Maps/E1M1"), CompileMapFile(VRESK_SOURCE_DIR "/content/maps/E1M1.vmap"));
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static TTempDir* Dir;
+};
+TTempDir* Pack::Dir = nullptr;
+
+std::map<std::string, std::vector<uint8_t>> Files(const std::string& root) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadWholeFile(e.path().string());
+  return out;
+}
+
+} // namespace
+
+TEST_F(Pack, IsTheSameOnEveryRun) {
+  TTempDir again;
+  GenerateContent(again.Path, FontFile);
+  auto first = Files(Dir->File("data"));
+  first.erase("Maps/E1M1");
+  const auto second = Files(again.Path);
+  ASSERT_EQ(first.size(), second.size());
+  for (const auto& [name, bytes] : first) {
+    auto it = second.find(name);
+    ASSERT_NE(it, second.end()) << name;
+    EXPECT_TRUE(bytes == it->second) << name << " differs between two runs";
+  }
+  // Plant models and skins share the one folder the game reaches by both cases.
+  EXPECT_TRUE(first.count("Plants/plant_1") && first.count("Plants/plant_1.png"));
+}
+
+TEST_F(Pack, TheGameStartsOnIt) {
+  startup_data::THeadless headless(Dir->Path);
+  ASSERT_NO_THROW(InitGame());
+  EXPECT_TRUE(static_cast<bool>(Application.OnIdle)) << "start-up did not reach the frame loop";
+  EXPECT_EQ(MonsterModels.size(), 3u);
+  EXPECT_EQ(GunModels.size(), 1u);
+  EXPECT_EQ(GoreModels.size(), 2u);
+  EXPECT_EQ(DecoModels.size(), 2u);
+  EXPECT_EQ(PlantModels.size(), 2u);
+  EXPECT_EQ(WorldTextures.size(), static_cast<size_t>(WorldTextureCount));
+  EXPECT_EQ(SkyboxTextures.size(), 6u);
+  EXPECT_EQ(InterfaceTextures.size(), 2u);
+  // Every frame the animation selects exists.
+  for (int k = 0; k < 3; ++k) EXPECT_GE(MonsterModels[k]->FrameCount(), MonsterFrameCounts[k]) << "monster " << k;
+  EXPECT_GE(GunModels[0]->FrameCount(), 70);
+  for (const auto& g : GoreModels) EXPECT_GE(g->FrameCount(), 20);
+  EXPECT_GE(PlantModels[0]->FrameCount(), 300);
+  EXPECT_GE(PlantModels[1]->FrameCount(), 150);
+  for (const auto& d : DecoModels) EXPECT_EQ(d->FrameCount(), 1);
+  ASSERT_TRUE(GameMap);
+  EXPECT_EQ(MonsterImpostors.size(), GameMap->Monsters.size());
+}
+
+TEST_F(Pack, TheLevelHoldsEveryMechanic) {
+  startup_data::THeadless headless(Dir->Path);
+  InitGame();
+  const TMap& map = *GameMap;
+
+  // The start: on piece 0, a neutral floor at height 0.
+  const TObjekt& first = *map.Objects[0];
+  EXPECT_EQ(first.PieceKind, 3);
+  EXPECT_LT(std::max({first.Color.X, first.Color.Y, first.Color.Z}) - std::min({first.Color.X, first.Color.Y, first.Color.Z}),
+            0.15);
+  EXPECT_EQ(FloorHeightAt(0, 0, 0.2), 0);
+  EXPECT_EQ(FloorHitIndex, 0);
+
+  // Monsters: all three kinds, at least twelve, each on its floor, no hunter
+  // near the start.
+  ASSERT_GE(map.Monsters.size(), 12u);
+  std::set<int32_t> kinds;
+  for (const auto& m : map.Monsters) {
+    kinds.insert(m->Kind);
+    const TGLVectord3& p = m->Position;
+    EXPECT_NEAR(FloorHeightAt(p.X, p.Z, p.Y + 0.3), p.Y, 0.01) << "monster at " << p.X << " " << p.Z;
+    if (m->Kind == 2) {
+      EXPECT_GT(std::hypot(p.X, p.Z), 10) << "hunter at " << p.X << " " << p.Z;
+    }
+  }
+  EXPECT_EQ(kinds.size(), 3u);
+  for (const auto* list : {&map.Plants, &map.Decos}) {
+    std::set<int32_t> k;
+    bool turned = false, scaled = false;
+    for (const auto& e : *list) {
+      k.insert(e->Kind);
+      turned = turned || e->Rotation.Y != 0;
+      scaled = scaled || e->Scale.X != 1;
+    }
+    EXPECT_EQ(k.size(), 2u);
+    EXPECT_TRUE(turned && scaled);
+  }
+
+  // Pieces: walls, floors, drawn-only ones, a wall too low to block, areas in
+  // several colours.
+  std::set<int32_t> pieceKinds;
+  std::set<std::tuple<double, double, double>> colours;
+  bool lowWall = false;
+  for (const auto& o : map.Objects) {
+    pieceKinds.insert(o->PieceKind);
+    colours.insert({o->Color.X, o->Color.Y, o->Color.Z});
+    if (o->PieceKind != 2) continue;
+    double lo = 1e9, hi = -1e9;
+    for (const TGLVectord3& v : o->Frames[0]) lo = std::min(lo, v.Y), hi = std::max(hi, v.Y);
+    lowWall = lowWall || hi - lo < 0.2;
+  }
+  EXPECT_TRUE(pieceKinds.count(2) && pieceKinds.count(3) && pieceKinds.size() >= 3);
+  EXPECT_TRUE(lowWall);
+  EXPECT_GE(colours.size(), 6u);
+
+  // Floors on a grid: several heights, a floor under a floor (other than the
+  // lowest floor of all, which lies under everything), a drop of more than 5
+  // between neighbouring points.
+  double lowest = 1e9;
+  for (const auto& o : map.Objects)
+    if (o->PieceKind == 3)
+      for (const TGLVectord3& v : o->Frames[0]) lowest = std::min(lowest, v.Y);
+  std::set<long> heights;
+  bool overhang = false, drop = false;
+  std::map<std::pair<int, int>, double> top;
+  for (int i = -60; i <= 60; ++i)
+    for (int j = -80; j <= 30; ++j) {
+      double x = i * 0.5 + 0.13, z = j * 0.5 + 0.11;
+      double h = FloorHeightAt(x, z, 90);
+      if (h < -100) continue;
+      top[{i, j}] = h;
+      heights.insert(std::lround(h * 100));
+      double below = FloorHeightAt(x, z, h - 2);
+      overhang = overhang || below > lowest + 0.1;
+    }
+  for (const auto& [ij, h] : top) {
+    auto right = top.find({ij.first + 1, ij.second});
+    auto down = top.find({ij.first, ij.second + 1});
+    if (right != top.end() && std::fabs(right->second - h) > 5) drop = true;
+    if (down != top.end() && std::fabs(down->second - h) > 5) drop = true;
+  }
+  EXPECT_GE(heights.size(), 5u);
+  EXPECT_TRUE(overhang);
+  EXPECT_TRUE(drop);
+}
+
+TEST_F(Pack, WallsKeepThePlayerInside) {
+  startup_data::THeadless headless(Dir->Path);
+  InitGame();
+  // Walk in a straight line from the start in sixteen directions, in small
+  // steps, with the game's own wall push and floor following.
+  for (int d = 0; d < 16; ++d) {
+    PlayerX = PlayerY = PlayerZ = 0;
+    IsJumping = false;
+    const double a = d * 22.5 * std::numbers::pi / 180;
+    for (int i = 0; i < 1500; ++i) {
+      PlayerX += std::sin(a) * 0.05;
+      PlayerZ += std::cos(a) * 0.05;
+      PushPlayerFromWalls();
+      UpdatePlayerHeight();
+      headless.Platform.AdvanceMs(16);
+    }
+    EXPECT_GT(PlayerY, -1) << "fell out walking at " << d * 22.5 << " degrees";
+    EXPECT_LT(std::fabs(PlayerX), 26) << d * 22.5;
+    EXPECT_TRUE(PlayerZ < 12 && PlayerZ > -36) << d * 22.5;
+  }
+}
+
+TEST(Models, MonstersFitTheirImpostorAndStandOnTheOrigin) {
+  for (int kind = 0; kind < 3; ++kind) {
+    const TObjekt m = MakeMonster(kind).Model;
+    ASSERT_EQ(m.FrameCount(), MonsterFrameCounts[kind]);
+    double low = 1e9;
+    for (const TGLVectord3& v : m.Frames[0]) low = std::min(low, v.Y);
+    EXPECT_NEAR(low, 0, 1e-9) << "kind " << kind << " does not stand on its origin";
+    for (int f = 0; f < m.FrameCount(); ++f)
+      for (const TGLVectord3& v : m.Frames[f]) {
+        // The impostor camera sees -0.88..0.88 across and -0.38..1.38 up,
+        // from whatever side the player stands.
+        ASSERT_LT(std::hypot(v.X, v.Z), 1.0) << "kind " << kind << " frame " << f;
+        ASSERT_TRUE(v.Y > -0.38 && v.Y < 1.38) << "kind " << kind << " frame " << f << " y " << v.Y;
+      }
+  }
+  // The hunter's collapse ends lying on the ground.
+  const TObjekt ghoul = MakeMonster(2).Model;
+  double high = 0;
+  for (const TGLVectord3& v : ghoul.Frames[97]) high = std::max(high, v.Y);
+  EXPECT_LT(high, 0.75);
+}
+
+TEST(Models, GunStandsInTheLowerHalfOfItsView) {
+  const TObjekt gun = MakeGun().Model;
+  ASSERT_EQ(gun.FrameCount(), GunFrameCount);
+  // Weapon camera: 50 degrees, translate (0, 0.05, 0), turned -90 about +Y,
+  // so the model's -X runs into the screen and +Z to the left.
+  const double t = std::tan(25 * std::numbers::pi / 180);
+  // Idle frames and the recoil after the flash (frames 60 to 62 flash over
+  // the aiming point, as a muzzle flash should).
+  for (int f : {0, 30, 59, 63, 69}) {
+    bool seen = false;
+    double highest = -1e9;
+    for (const TGLVectord3& v : gun.Frames[f]) {
+      double depth = -v.X, sx = -v.Z / (depth * t), sy = (v.Y + 0.05) / (depth * t);
+      if (depth <= 0.1) continue;
+      highest = std::max(highest, sy);
+      seen = seen || (std::fabs(sx) < 1 && std::fabs(sy) < 1);
+    }
+    EXPECT_TRUE(seen) << "frame " << f;
+    EXPECT_LT(highest, 0) << "frame " << f << " reaches into the upper half";
+  }
+}
+
+TEST(Models, PlantsSwayInSeamlessLoops) {
+  for (int kind = 0; kind < 2; ++kind) {
+    const TObjekt p = MakePlant(kind).Model;
+    ASSERT_EQ(p.FrameCount(), PlantFrameCounts[kind]);
+    auto step = [&](int a, int b) {
+      double d = 0;
+      for (size_t v = 0; v < p.Frames[a].size(); ++v) {
+        const TGLVectord3 &x = p.Frames[a][v], &y = p.Frames[b][v];
+        d = std::max(d, std::sqrt((x.X - y.X) * (x.X - y.X) + (x.Y - y.Y) * (x.Y - y.Y) + (x.Z - y.Z) * (x.Z - y.Z)));
+      }
+      return d;
+    };
+    double usual = 0;
+    for (int f = 0; f + 1 < p.FrameCount(); ++f) usual = std::max(usual, step(f, f + 1));
+    EXPECT_GT(usual, 0) << "kind " << kind << " does not move";
+    EXPECT_LE(step(p.FrameCount() - 1, 0), usual * 1.01) << "kind " << kind << " jumps at the loop";
+  }
+}
+
+TEST(Pictures, FontCellsHoldWhiteGlyphsTheRightWayUp) {
+  const TCanvas font = MakeFont(FontFile);
+  ASSERT_EQ(font.Width(), 2000);
+  auto coverage = [&](int cell, int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = cell * 19; x < cell * 19 + 19; ++x) sum += font.Get(x, y).A;
+    return sum;
+  };
+  const int h = font.Height();
+  for (int cell : {0, 25, 26, 51, 52, 61, 62, 63, 64, 66, 67, 68, 69, 70, 71, 72})
+    EXPECT_GT(coverage(cell, 0, h), 5) << "cell " << cell << " is empty";
+  for (int cell : {65, 73, 79, 80, 90}) EXPECT_EQ(coverage(cell, 0, h), 0) << "cell " << cell;
+  // '_' (68) sits at the bottom and the top of '1' (53) near the top: the
+  // picture is stored top row first, and the game's t = 0 is its bottom.
+  EXPECT_EQ(coverage(68, 0, h / 2), 0);
+  EXPECT_GT(coverage(53, 0, h / 3), 1);
+  for (int x = 0; x < 2000; x += 7)
+    for (int y = 0; y < h; ++y) {
+      TRgba p = font.Get(x, y);
+      ASSERT_TRUE(p.R == 1 && p.G == 1 && p.B == 1) << "glyphs are white, shaped by alpha";
+    }
+}
+
+TEST(Pictures, SkyFacesMeetAtTheirEdges) {
+  TCanvas faces[6] = {MakeSkyFace(1), MakeSkyFace(2), MakeSkyFace(3), MakeSkyFace(4), MakeSkyFace(5), MakeSkyFace(6)};
+  const int n = faces[0].Width();
+  auto diff = [&](int a, bool aRight, int b, bool bRight) {
+    double d = 0;
+    for (int y = 0; y < n; ++y) {
+      TRgba p = faces[a].Get(aRight ? n - 1 : 0, y), q = faces[b].Get(bRight ? n - 1 : 0, y);
+      d += std::fabs(p.R - q.R) + std::fabs(p.G - q.G);
+    }
+    return d / n;
+  };
+  // Around the horizon: +Z's left edge meets +X's right edge, and so on.
+  EXPECT_LT(diff(0, false, 1, true), 0.02);
+  EXPECT_LT(diff(1, false, 2, true), 0.02);
+  EXPECT_LT(diff(2, false, 3, true), 0.02);
+  EXPECT_LT(diff(3, false, 0, true), 0.02);
+  EXPECT_GT(diff(0, true, 1, false), 0.02) << "the test cannot tell a seam from none";
+}
+
+TEST(Pictures, WorldTexturesTile) {
+  for (int i = 0; i < WorldTextureCount; ++i) {
+    const TCanvas t = MakeWorldTexture(i);
+    const int n = t.Width();
+    auto columns = [&](int a, int b) {
+      double d = 0;
+      for (int y = 0; y < n; ++y) {
+        TRgba p = t.Get(a, y), q = t.Get(b, y);
+        d += std::fabs(p.R - q.R) + std::fabs(p.G - q.G) + std::fabs(p.B - q.B);
+      }
+      return d / n;
+    };
+    auto rows = [&](int a, int b) {
+      double d = 0;
+      for (int x = 0; x < n; ++x) {
+        TRgba p = t.Get(x, a), q = t.Get(x, b);
+        d += std::fabs(p.R - q.R) + std::fabs(p.G - q.G) + std::fabs(p.B - q.B);
+      }
+      return d / n;
+    };
+    double inside = 0;
+    for (int k = 1; k < n - 1; k += 17) inside = std::max({inside, columns(k, k + 1), rows(k, k + 1)});
+    EXPECT_LE(columns(n - 1, 0), inside * 1.5) << "t" << i << " has a seam left and right";
+    EXPECT_LE(rows(n - 1, 0), inside * 1.5) << "t" << i << " has a seam top and bottom";
+  }
+}
+
+TEST(Pictures, DamagePictureIsRedAndThickerAtTheEdges) {
+  const TCanvas d = MakeDamagePicture();
+  const int n = d.Width();
+  TRgba centre = d.Get(n / 2, n / 2), edge = d.Get(2, n / 2), corner = d.Get(1, 1);
+  EXPECT_LT(centre.A, 0.2);
+  EXPECT_GT(edge.A, centre.A + 0.4);
+  EXPECT_GT(corner.A, 0.8);
+  EXPECT_GT(corner.R, 3 * std::max(corner.G, corner.B));
+}
