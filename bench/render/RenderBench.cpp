@@ -1,8 +1,8 @@
 // RenderFrame at 1920 x 1080 on the default content pack, loaded by the game's
 // own start-up steps: the map as it starts, the same with a full gore list,
 // and a stress scene of 60 monsters and 30 gores in view; the impostor passes
-// alone too; each with the straightforward impostor passes and the fast ones
-// side by side. glFinish closes each frame so that the rasteriser's work is
+// alone too; each with the straightforward impostor passes and the two fast
+// ways of copying side by side (the game takes the faster for its driver). glFinish closes each frame so that the rasteriser's work is
 // counted, not only the submission of the calls.
 // VRESK_BENCH_ROOT names another directory holding a data/ pack to compare;
 // VRESK_BENCH_SNAPSHOT names a PNG file that receives the first frame, so that
@@ -153,9 +153,9 @@ const char* SceneName(TScene scene) {
 
 // The default level is seen turning; the stress scene from a fixed camera.
 template <class TBody>
-void RunScene(benchmark::State& state, TScene scene, bool fast, TBody body) {
+void RunScene(benchmark::State& state, TScene scene, TImpostorCopy copy, TBody body) {
   if (!Ready(state)) return;
-  FastImpostorPasses = fast;
+  ImpostorCopy = copy;
   std::unique_ptr<TStressScene> stress;
   if (scene == Stress)
     stress = std::make_unique<TStressScene>();
@@ -176,15 +176,15 @@ void RunScene(benchmark::State& state, TScene scene, bool fast, TBody body) {
   state.counters["pieces"] = static_cast<double>(GameMap->Objects.size());
   stress.reset();
   SetGores(0);
-  FastImpostorPasses = true;
+  ImpostorCopy = TImpostorCopy::Fastest;
 }
 
-void BM_RenderFrame(benchmark::State& state, TScene scene, bool fast) {
-  RunScene(state, scene, fast, [] { RenderFrame(); });
+void BM_RenderFrame(benchmark::State& state, TScene scene, TImpostorCopy copy) {
+  RunScene(state, scene, copy, [] { RenderFrame(); });
 }
 
-void BM_ImpostorPasses(benchmark::State& state, TScene scene, bool fast) {
-  RunScene(state, scene, fast, [] {
+void BM_ImpostorPasses(benchmark::State& state, TScene scene, TImpostorCopy copy) {
+  RunScene(state, scene, copy, [] {
     RenderMonsterImpostors();
     RenderGunImpostor();
     RenderGoreImpostors();
@@ -196,9 +196,9 @@ void BM_ImpostorPasses(benchmark::State& state, TScene scene, bool fast) {
 void BM_PairedRenderFrame(benchmark::State& state, TScene scene) {
   if (!Ready(state)) return;
   double seconds[2] = {0, 0};
-  RunScene(state, scene, true, [&] {
+  RunScene(state, scene, TImpostorCopy::Fastest, [&] {
     for (bool fast : {false, true}) {
-      FastImpostorPasses = fast;
+      ImpostorCopy = fast ? TImpostorCopy::Fastest : TImpostorCopy::Straightforward;
       glFinish();
       const auto start = std::chrono::steady_clock::now();
       RenderFrame();
@@ -214,14 +214,20 @@ void BM_PairedRenderFrame(benchmark::State& state, TScene scene) {
 }
 
 void RegisterAll() {
+  const struct {
+    TImpostorCopy Copy;
+    const char* Name;
+  } copies[] = {{TImpostorCopy::Straightforward, "straightforward"},
+                {TImpostorCopy::InPlace, "in-place"},
+                {TImpostorCopy::ReadBack, "read-back"}};
   for (TScene scene : {DefaultLevel, DefaultWithGores, Stress})
-    for (bool fast : {false, true}) {
-      const std::string suffix = std::string("/") + SceneName(scene) + (fast ? "/fast" : "/straightforward");
+    for (const auto& c : copies) {
+      const std::string suffix = std::string("/") + SceneName(scene) + "/" + c.Name;
       // The rasteriser works on threads of its own: wall-clock time counts.
-      benchmark::RegisterBenchmark(("RenderFrame" + suffix).c_str(), BM_RenderFrame, scene, fast)
+      benchmark::RegisterBenchmark(("RenderFrame" + suffix).c_str(), BM_RenderFrame, scene, c.Copy)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
-      benchmark::RegisterBenchmark(("ImpostorPasses" + suffix).c_str(), BM_ImpostorPasses, scene, fast)
+      benchmark::RegisterBenchmark(("ImpostorPasses" + suffix).c_str(), BM_ImpostorPasses, scene, c.Copy)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

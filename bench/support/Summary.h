@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
+  // Colours only on a terminal, as the library's own console output does.
+  TSummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)

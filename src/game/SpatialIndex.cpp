@@ -115,6 +115,13 @@ void TFaceGrid::Build(std::vector<TBounds> bounds, const std::vector<bool>& inGr
     grid = std::move(rest);
     spans = std::move(restSpans);
   }
+  double entries = 0;
+  for (const TSpan& s : spans) entries += s.Cells();
+  // Cell offsets are 32-bit; a table that large would be no index anyway.
+  if (entries > 2e9) {
+    Always.insert(Always.end(), grid.begin(), grid.end());
+    grid.clear();
+  }
   std::sort(Always.begin(), Always.end());
   if (grid.empty()) {
     MinX = MinZ = 1;

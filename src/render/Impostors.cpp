@@ -3,27 +3,48 @@
 // entity's texture; alpha stays 0 wherever the model does not cover it.
 //
 // The fast passes clear only the square (the main view clears the whole
-// buffer after them) and copy into the storage the target already has. Each
-// pass still draws at the window's origin and copies before the next one:
-// drawn anywhere else, or into the texture through a framebuffer object, the
-// window coordinates round differently and some texels come out otherwise.
+// buffer after them) and put the square into the storage the target already
+// has. Each pass still draws at the window's origin and copies before the
+// next one: drawn anywhere else, or into the texture through a framebuffer
+// object, the window coordinates round differently and some texels change.
 #include "render/Impostors.h"
+
+#include <cstring>
+#include <vector>
 
 #include "app/GameState.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"
 #include "render/DrawHelpers.h"
 #include "render/World.h"
-#include <cstdlib>
-#include <vector>
 
-bool FastImpostorPasses = true;
+TImpostorCopy ImpostorCopy = TImpostorCopy::Fastest;
 
 namespace {
 
+// A software rasteriser copies from the frame buffer into a texture by
+// drawing a quad of its own and waiting for it; reading the square back and
+// writing it into the texture costs it about half as much. A GPU copies in
+// place without a round trip through memory.
+bool SoftwareRasteriser() {
+  static const bool software = [] {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+      if (std::strstr(renderer, name)) return true;
+    return false;
+  }();
+  return software;
+}
+
+TImpostorCopy PassCopy() {
+  if (ImpostorCopy != TImpostorCopy::Fastest) return ImpostorCopy;
+  return SoftwareRasteriser() ? TImpostorCopy::ReadBack : TImpostorCopy::InPlace;
+}
+
 void BeginImpostorPass(int32_t side, double fieldOfView) {
   glClearColor(0, 0, 0, 0);
-  if (FastImpostorPasses) {
+  if (PassCopy() != TImpostorCopy::Straightforward) {
     // The scissor test is off everywhere else, so it is switched off again.
     glScissor(0, 0, side, side);
     glEnable(GL_SCISSOR_TEST);
@@ -54,16 +75,18 @@ bool HasSquareStorage(int32_t side) {
 
 void CopyToTarget(GLuint target, int32_t side) {
   glBindTexture(GL_TEXTURE_2D, target);
-  if (FastImpostorPasses && HasSquareStorage(side)) {
-    if (std::getenv("RBEXP")) {
-      static std::vector<uint8_t> square;
-      square.resize(static_cast<size_t>(side) * side * 4);
-      glReadPixels(0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
-    } else
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
-  } else
+  const TImpostorCopy copy = PassCopy();
+  if (copy == TImpostorCopy::Straightforward || !HasSquareStorage(side)) {
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
+  } else if (copy == TImpostorCopy::InPlace) {
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+  } else {
+    // Rows of 32 or 128 texels need no pixel-store settings of their own.
+    static std::vector<uint8_t> square;
+    square.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+    glReadPixels(0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+  }
 }
 
 // Monsters and gores: the model seen horizontally from 5 units, from the side

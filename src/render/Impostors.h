@@ -4,10 +4,14 @@
 // projection matrix current, with the placement multiplied onto it.
 #pragma once
 
-// False selects the straightforward passes: a clear of the whole buffer and a
-// new texture image per copy. The fast ones clear only the square and copy
-// into the target's storage; the picture is the same either way.
-extern bool FastImpostorPasses;
+// How the passes clear and copy; the picture is the same every way.
+// Straightforward: a clear of the whole buffer and a new texture image per
+// copy. InPlace: a clear of the square only and a copy into the target's
+// storage. ReadBack: the same, with the square read back and written into the
+// target. Fastest (the default): ReadBack on a software rasteriser, InPlace
+// on others.
+enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Fastest };
+extern TImpostorCopy ImpostorCopy;
 
 void RenderMonsterImpostors();
 void RenderGunImpostor();

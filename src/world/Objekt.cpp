@@ -1,5 +1,7 @@
 #include "world/Objekt.h"
 
+#include <algorithm>
+
 #include "world/MeshReader.h"
 #include "world/Writers.h"
 
@@ -46,13 +48,13 @@ void ReadTexCoordsAndFaces(TByteReader& r, size_t vertexCount, const char* owner
 
   const uint64_t texLimit = texCoords.size();
   // Negative indices turn into values of 2^31 and more, past any list.
-  const auto below = [](int32_t index, uint64_t limit) { return static_cast<uint32_t>(index) < limit; };
+  const auto highest = [](int32_t a, int32_t b, int32_t c) {
+    return std::max({static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)});
+  };
   for (size_t i = 0; i < faces.size(); ++i) {
     const TFace& f = faces[i];
     // One test for a sound face; the search below names the fault.
-    if (below(f.V0, vertexCount) & below(f.V1, vertexCount) & below(f.V2, vertexCount) &
-        below(f.T0, texLimit) & below(f.T1, texLimit) & below(f.T2, texLimit))
-      continue;
+    if (highest(f.V0, f.V1, f.V2) < vertexCount && highest(f.T0, f.T1, f.T2) < texLimit) continue;
     const int32_t corners[6] = {f.V0, f.T0, f.V1, f.T1, f.V2, f.T2};
     for (int k = 0; k < 6; ++k) {
       const bool isVertex = k % 2 == 0;

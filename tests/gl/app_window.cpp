@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/Unit1.h"
 #include "assets/Renderer.h"
 
@@ -59,12 +61,17 @@ TEST_F(MainWindow, IsBorderlessWithItsCaptionAndCoversTheScreen) {
   EXPECT_NE(Form1->DeviceContext, nullptr);
   EXPECT_NE(Form1->RenderContext, nullptr);
 
-  std::string info = Capture("xwininfo -name 'Vresk 3'");
+  // Other tests may have windows of the same caption on this display: ask for
+  // the one of this process.
+  std::string id = Capture("xdotool search --pid " + std::to_string(::getpid()) + " --name '^Vresk 3$' | head -n 1");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  ASSERT_FALSE(id.empty()) << "no window of this process is called Vresk 3";
+  std::string info = Capture("xwininfo -id " + id);
   EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Width: 1920\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Height: 1080\n"), std::string::npos) << info;
   // Motif hints: flags 2 (decorations given), decorations 0.
-  std::string hints = Capture("xprop -name 'Vresk 3' _MOTIF_WM_HINTS");
+  std::string hints = Capture("xprop -id " + id + " _MOTIF_WM_HINTS");
   EXPECT_NE(hints.find("= 0x2, 0x0"), std::string::npos) << hints;
 }
 

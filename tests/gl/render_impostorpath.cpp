@@ -15,6 +15,7 @@
 
 #include "app/GameState.h"
 #include "app/Unit1.h"
+#include "assets/Renderer.h"
 #include "assets/Startup.h"
 #include "assets/Textures.h"
 #include "render/Frame.h"
@@ -104,7 +105,7 @@ protected:
     LevelMonsters = GameMap->Monsters.size();
   }
   static void TearDownTestSuite() {
-    FastImpostorPasses = true;
+    ImpostorCopy = TImpostorCopy::Fastest;
     Form1 = nullptr;
     ResetGameState();
     delete Form;
@@ -117,8 +118,8 @@ protected:
   // Renders one frame's passes and then the whole frame, from scrambled
   // targets, the given way. A frame before each sets the state every later
   // frame starts from; set() then places the scene and may change that.
-  TFrameResult Render(bool fast, const std::function<void()>& set) {
-    FastImpostorPasses = fast;
+  TFrameResult Render(TImpostorCopy copy, const std::function<void()>& set) {
+    ImpostorCopy = copy;
     TFrameResult r;
     RenderFrame();
     set();
@@ -200,14 +201,19 @@ TEST_F(ImpostorPathTest, EveryWayPresentsTheSamePicture) {
          CameraPitch = -25;
          IsMoving = false;
        }},
-      {"looking up at the crowd from close by", [] {
-         PlayerX = -1.2;
-         PlayerZ = -2;
-         PlayerY = 0;
-         CameraYaw = 10;
-         CameraPitch = 30;
+      // The first frame finds the state start-up made: culling on, blending
+      // off, identity matrices.
+      {"the first frame", [] {
+         PlayerX = PlayerZ = 0;
+         CameraYaw = 20;
+         CameraPitch = 0;
+         ApplyInitialRenderState();
+         glMatrixMode(GL_PROJECTION);
+         glLoadIdentity();
+         glMatrixMode(GL_MODELVIEW);
+         glLoadIdentity();
        }},
-      // A target of another size cannot be drawn into in place: that pass
+      // A target of another size cannot be copied into in place: that pass
       // makes a new image, as the straightforward one does.
       {"a target of another size", [] {
          PlayerX = PlayerZ = 0;
@@ -219,37 +225,37 @@ TEST_F(ImpostorPathTest, EveryWayPresentsTheSamePicture) {
   };
 
   for (const auto& f : frames) {
-    const TFrameResult reference = Render(false, f.Set);
+    const TFrameResult reference = Render(TImpostorCopy::Straightforward, f.Set);
     EXPECT_EQ(reference.AfterPasses.MatrixMode, GL_PROJECTION) << f.What;
     EXPECT_EQ(reference.AfterPasses.Framebuffer, 0) << f.What;
-    const TFrameResult fast = Render(true, f.Set);
-    EXPECT_TRUE(fast.AfterPasses == reference.AfterPasses) << f.What;
-    ASSERT_EQ(fast.Picture.size(), reference.Picture.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < fast.Picture.size(); i += 4)
-      differing += std::memcmp(&fast.Picture[i], &reference.Picture[i], 4) != 0;
-    EXPECT_EQ(differing, 0u) << f.What << ": pixels differ";
-    ASSERT_EQ(fast.Targets.size(), reference.Targets.size());
-    for (size_t t = 0; t < fast.Targets.size(); ++t)
-      EXPECT_TRUE(fast.Targets[t] == reference.Targets[t]) << f.What << ": target " << t;
+    for (TImpostorCopy copy : {TImpostorCopy::InPlace, TImpostorCopy::ReadBack}) {
+      const std::string what = std::string(f.What) + (copy == TImpostorCopy::InPlace ? ", copied in place" : ", read back");
+      const TFrameResult fast = Render(copy, f.Set);
+      EXPECT_TRUE(fast.AfterPasses == reference.AfterPasses) << what;
+      ASSERT_EQ(fast.Picture.size(), reference.Picture.size());
+      size_t differing = 0;
+      for (size_t i = 0; i < fast.Picture.size(); i += 4)
+        differing += std::memcmp(&fast.Picture[i], &reference.Picture[i], 4) != 0;
+      EXPECT_EQ(differing, 0u) << what << ": pixels differ";
+      ASSERT_EQ(fast.Targets.size(), reference.Targets.size());
+      for (size_t t = 0; t < fast.Targets.size(); ++t)
+        EXPECT_TRUE(fast.Targets[t] == reference.Targets[t]) << what << ": target " << t;
+    }
   }
 
   // The comparison means something only if the impostors fill much of the
   // picture: without the crowd it looks quite different.
-  const TFrameResult crowd = Render(true, frames[0].Set);
-  auto gores = std::move(GameMap->Gores);
+  const TFrameResult crowd = Render(TImpostorCopy::Fastest, frames[0].Set);
   GameMap->Gores.clear();
   GameMap->Monsters.resize(LevelMonsters);
-  const TFrameResult empty = Render(true, frames[0].Set);
+  const TFrameResult empty = Render(TImpostorCopy::Fastest, frames[0].Set);
   size_t changed = 0;
   for (size_t i = 0; i < crowd.Picture.size(); i += 4)
     changed += std::memcmp(&crowd.Picture[i], &empty.Picture[i], 4) != 0;
   EXPECT_GT(changed, static_cast<size_t>(Width * Height / 10));
 
-  GameMap->Gores.clear();
   for (size_t i = LevelMonsters; i < MonsterImpostors.size(); ++i) glDeleteTextures(1, &MonsterImpostors[i]);
   MonsterImpostors.resize(LevelMonsters);
-  GameMap->Monsters.resize(LevelMonsters);
 }
 
 } // namespace

@@ -71,29 +71,37 @@ private:
     Out += std::to_string(v);
   }
 
-  void Vector(const TGLVectord3& v, const std::string& what) {
-    Number(v.X, [&] { return what + " X"; });
-    Number(v.Y, [&] { return what + " Y"; });
-    Number(v.Z, [&] { return what + " Z"; });
+  template <class TWhat> void Vector(const TGLVectord3& v, TWhat&& what) {
+    Number(v.X, [&] { return what() + " X"; });
+    Number(v.Y, [&] { return what() + " Y"; });
+    Number(v.Z, [&] { return what() + " Z"; });
+  }
+
+  // NaN is left to Number, which names it as such.
+  void Colour(const TGLVectord3& c) {
+    const char* const names[3] = {"red", "green", "blue"};
+    const double values[3] = {c.X, c.Y, c.Z};
+    for (int i = 0; i < 3; ++i) {
+      const char* const part = names[i];
+      const double value = values[i];
+      if (value < 0 || value > 1) {
+        char text[64];
+        *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+        Fail(std::string("Color ") + part + " " + text + " lies outside 0..1, the range color takes");
+      }
+      Number(value, [&] { return std::string("Color ") + part; });
+    }
   }
 
   void Piece(const TObjekt& piece) {
     if (piece.TextureIndex < 0)
       Fail("TextureIndex " + std::to_string(piece.TextureIndex) + " is negative; tex takes 0 and up");
-    const double rgb[3] = {piece.Color.X, piece.Color.Y, piece.Color.Z};
-    for (double c : rgb)
-      if (c < 0 || c > 1) {
-        char text[64];
-        *std::to_chars(text, text + sizeof text - 1, c).ptr = '\0';
-        Fail(std::string("Color component ") + text + " lies outside 0..1, which color takes");
-      }
-
     Out += "# " + Where + "\nmesh tex";
     Whole(piece.TextureIndex);
     Out += " kind";
     Whole(piece.PieceKind);
     Out += " color";
-    Vector(piece.Color, "Color");
+    Colour(piece.Color);
     Out += '\n';
 
     // Pieces hold one frame; the map format stores no other.
@@ -101,7 +109,7 @@ private:
     const std::vector<TGLVectord3>& vertices = piece.Frames.empty() ? NoVertices : piece.Frames[0];
     for (size_t i = 0; i < vertices.size(); ++i) {
       Out += 'v';
-      Vector(vertices[i], "vertex " + std::to_string(i));
+      Vector(vertices[i], [&] { return "vertex " + std::to_string(i); });
       Out += '\n';
     }
     for (size_t i = 0; i < piece.TexCoords.size(); ++i) {
@@ -140,7 +148,7 @@ private:
              std::to_string(kinds - 1));
       Out += keyword;
       Whole(e.Kind);
-      Vector(e.Position, "Position");
+      Vector(e.Position, [] { return std::string("Position"); });
       // The short forms stand for exactly these bits: "rot A" for (+0, A, +0)
       // and "scale S" for (S, S, S); the defaults are left out.
       const TGLVectord3& r = e.Rotation;
@@ -149,7 +157,7 @@ private:
         if (SameBits(r.X, 0) && SameBits(r.Z, 0))
           Number(r.Y, [] { return std::string("Rotation Y"); });
         else
-          Vector(r, "Rotation");
+          Vector(r, [] { return std::string("Rotation"); });
       }
       const TGLVectord3& s = e.Scale;
       if (!(SameBits(s.X, 1) && SameBits(s.Y, 1) && SameBits(s.Z, 1))) {
@@ -157,7 +165,7 @@ private:
         if (SameBits(s.X, s.Y) && SameBits(s.X, s.Z))
           Number(s.X, [] { return std::string("Scale X"); });
         else
-          Vector(s, "Scale");
+          Vector(s, [] { return std::string("Scale"); });
       }
       Out += '\n';
     }
