@@ -178,8 +178,6 @@ constexpr TSceneSpec SceneSpecs[] = {
     {"faces100k/monsters20", 100000, 20},
     {"faces100k/monsters200", 100000, 200},
 };
-constexpr const char* SceneNames[] = {"default", "faces2k/monsters20", "faces2k/monsters200",
-                                      "faces100k/monsters20", "faces100k/monsters200"};
 
 void RegisterAll() {
   for (const auto& sc : SceneSpecs)
@@ -200,7 +198,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TSummaryReporter report;
   benchmark::RunSpecifiedBenchmarks(&report);
-  for (const char* scene : SceneNames) {
+  for (const TSceneSpec& spec : SceneSpecs) {
+    const char* scene = spec.Name;
     const std::string scan = std::string("Gameplay/") + scene + "/scan", index = std::string("Gameplay/") + scene + "/index";
     if (!report.Has(scan) || !report.Has(index)) continue;
     const double scanFrame = report.Seconds(scan) / FramesPerCycle, indexFrame = report.Seconds(index) / FramesPerCycle;

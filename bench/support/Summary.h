@@ -1,7 +1,6 @@
-// The benchmarks' own summary: after the usual table, each benchmark program
-// prints the figures that matter and their ratios, as lines that
-// scripts/bench gathers ("summary: ..." for people, "figure: KEY VALUE" for
-// the script's own sums across programs).
+// The benchmarks' summary: after the usual table each benchmark program prints
+// its key figures and ratios, which scripts/bench gathers ("summary: ..." for
+// people, "figure: KEY VALUE" for the script's sums across programs).
 #pragma once
 
 #include <benchmark/benchmark.h>

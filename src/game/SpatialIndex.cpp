@@ -2,7 +2,8 @@
 // widened by a margin, overlap. The margin covers what a probe may reach (the
 // wall reach of 0.2) plus a generous bound on the rounding of the ray test, so
 // a face outside a point's cell, or outside its widened bounds, cannot be hit
-// from that point by the very same floating-point computation.
+// from that point by the very same floating-point computation. Candidates
+// come in list order, so ties and the order of pushes are the scan's.
 #include "game/SpatialIndex.h"
 
 #include <algorithm>

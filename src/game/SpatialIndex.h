@@ -1,8 +1,6 @@
-// A uniform grid over X-Z of the floor and wall faces of GameMap, so that the
-// floor query and the wall probes test only the faces that can reach a point.
-// StartMap builds it once per map (pieces never move); Geometry and Physics
-// query it. It changes no result: every face it leaves out of a point's
-// candidates provably misses from there, and candidates come in list order.
+// A uniform grid over X-Z of GameMap's floor and wall faces, so that the floor
+// query and the wall probes test only the faces that can be hit from a point.
+// StartMap builds it once per map; Geometry and Physics query it.
 #pragma once
 
 #include <cstddef>

@@ -17,11 +17,11 @@ namespace {
 constexpr int64_t MaxMicroseconds = int64_t(1000000) * 1000 * 1000;
 constexpr int64_t MaxFrames = 100000000;
 
-struct TCommandSpec {
+struct TCommandName {
   const char* Name;
   TSimOp Op;
 };
-const TCommandSpec Commands[] = {
+const TCommandName Commands[] = {
     {"step", TSimOp::Step},     {"frame", TSimOp::Frame},       {"wait", TSimOp::Wait},
     {"down", TSimOp::Down},     {"up", TSimOp::Up},             {"keydown", TSimOp::KeyDown},
     {"mouse", TSimOp::Mouse},   {"cursor", TSimOp::Cursor},     {"active", TSimOp::Active},
@@ -87,11 +87,11 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
   TSimCommand c;
   c.Line = line;
   const std::string& name = words[0];
-  const TCommandSpec* spec = nullptr;
-  for (const TCommandSpec& s : Commands)
-    if (name == s.Name) spec = &s;
-  if (!spec) throw TSimScriptError(line, "unknown command '" + name + "'");
-  c.Op = spec->Op;
+  const TCommandName* known = nullptr;
+  for (const TCommandName& s : Commands)
+    if (name == s.Name) known = &s;
+  if (!known) throw TSimScriptError(line, "unknown command '" + name + "'");
+  c.Op = known->Op;
   switch (c.Op) {
   case TSimOp::Step:
   case TSimOp::Wait:
