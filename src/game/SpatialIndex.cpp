@@ -195,7 +195,7 @@ void BuildSpatialIndex() {
   Index.reset();
   if (!GameMap) return;
   auto index = std::make_unique<TSpatialIndex>();
-  index->Map = GameMap.get();
+  index->MapSerial = GameMap->Serial;
   index->PieceCount = GameMap->Objects.size();
 
   std::vector<TFaceGrid::TBounds> floorBounds, wallBounds;
@@ -239,7 +239,7 @@ void DropSpatialIndex() { Index.reset(); }
 
 const TSpatialIndex* ActiveSpatialIndex() {
   const TSpatialIndex* index = Index.get();
-  if (!UseSpatialIndex || !index || !GameMap || index->Map != GameMap.get() ||
+  if (!UseSpatialIndex || !index || !GameMap || index->MapSerial != GameMap->Serial ||
       index->PieceCount != GameMap->Objects.size())
     return nullptr;
   return index;

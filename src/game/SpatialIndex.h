@@ -19,7 +19,8 @@ extern bool UseSpatialIndex;
 
 // Indexes the pieces of GameMap as they are now; without a map it drops the
 // index. Whoever replaces GameMap or edits its pieces builds again: the index
-// serves only the map object it was built for, with the same piece count.
+// serves only the map it was built for (same Serial), with the same piece
+// count; any other map is scanned.
 void BuildSpatialIndex();
 void DropSpatialIndex();
 
@@ -109,7 +110,7 @@ private:
 };
 
 struct TSpatialIndex {
-  const TMap* Map = nullptr;
+  uint64_t MapSerial = 0; // TMap::Serial of the map it was built for
   size_t PieceCount = 0;
   std::vector<TFloorFace> FloorFaces;
   TFaceGrid Floors;

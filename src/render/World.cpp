@@ -72,7 +72,7 @@ struct TSceneryTint {
 };
 
 struct TSceneryTints {
-  const TMap* Map = nullptr;
+  uint64_t MapSerial = 0; // TMap::Serial of the map the pieces were found in
   size_t ObjectCount = 0;
   std::vector<TSceneryTint> Plants, Decos;
 };
@@ -112,10 +112,10 @@ void FindTints(std::vector<TSceneryTint>& tints, const TEntityList& list) {
 }
 
 void RefreshTints() {
-  if (Tints.Map == GameMap.get() && Tints.ObjectCount == GameMap->Objects.size() &&
+  if (Tints.MapSerial == GameMap->Serial && Tints.ObjectCount == GameMap->Objects.size() &&
       StillMatches(Tints.Plants, GameMap->Plants) && StillMatches(Tints.Decos, GameMap->Decos))
     return;
-  Tints.Map = GameMap.get();
+  Tints.MapSerial = GameMap->Serial;
   Tints.ObjectCount = GameMap->Objects.size();
   FindTints(Tints.Plants, GameMap->Plants);
   FindTints(Tints.Decos, GameMap->Decos);

@@ -77,6 +77,7 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
     plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * 33)));
   }
 
+  out.Serial = NextMapSerial();
   out.Objects = std::move(map.Objects);
   out.Monsters = std::move(map.Monsters);
   out.Plants = std::move(map.Plants);
@@ -86,4 +87,9 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
 void TMap::LoadFromFile(const std::string& fileName) {
   const TFileImage image = ReadFileImage(fileName);
   ParseMap(image.Bytes.get(), image.Size, fileName, *this);
+}
+
+uint64_t NextMapSerial() {
+  static uint64_t last = 0;
+  return ++last;
 }

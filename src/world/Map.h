@@ -10,6 +10,8 @@
 #include "world/MultiOb.h"
 #include "world/Objekt.h"
 
+uint64_t NextMapSerial();
+
 class TMap {
 public:
   std::vector<std::unique_ptr<TObjekt>> Objects;
@@ -17,6 +19,11 @@ public:
   std::vector<std::unique_ptr<TMultiOb>> Plants;
   std::vector<std::unique_ptr<TMultiOb>> Decos;
   std::vector<std::unique_ptr<TMultiOb>> Gores;
+
+  // Identifies this map's contents for caches built from them (the spatial
+  // index): unique per constructed map and renewed by every load, so a new map
+  // that happens to reuse a freed map's address is never mistaken for it.
+  uint64_t Serial = NextMapSerial();
 
   TMap() = default;
 

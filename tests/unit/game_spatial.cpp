@@ -16,6 +16,8 @@
 #include "game/Physics.h"
 #include "game/SpatialIndex.h"
 #include "game_fixtures.h"
+#include "support/TempDir.h"
+#include "world/Writers.h"
 
 namespace {
 constexpr double Inf = std::numeric_limits<double>::infinity();
@@ -376,5 +378,24 @@ TEST_F(SpatialIndexTest, ServesOnlyTheMapItWasBuiltFor) {
   BuildSpatialIndex();
   EXPECT_EQ(ActiveSpatialIndex(), nullptr);
   EXPECT_EQ(FloorHeightAt(0, 0, 10), -899);
+}
+
+TEST_F(SpatialIndexTest, AMapLoadedAgainIntoTheSameObjectIsNotServedByTheOldIndex) {
+  // Two map files of one floor each, at heights 0 and 3: the same piece count.
+  TTempDir dir;
+  for (double height : {0.0, 3.0}) {
+    GameMap = std::make_unique<TMap>();
+    AddFloor(height, -1, -1, 1, 1);
+    GameMap->Objects[0]->TexCoords.assign(1, {}); // the file wants the faces' texture coordinate
+    WriteMapFile(dir.File(height == 0 ? "low" : "high"), *GameMap);
+  }
+  GameMap = std::make_unique<TMap>();
+  GameMap->LoadFromFile(dir.File("low"));
+  BuildSpatialIndex();
+  ASSERT_NE(ActiveSpatialIndex(), nullptr);
+  EXPECT_EQ(FloorHeightAt(0, 0, 10), 0);
+  GameMap->LoadFromFile(dir.File("high"));
+  EXPECT_EQ(ActiveSpatialIndex(), nullptr);
+  EXPECT_EQ(FloorHeightAt(0, 0, 10), 3);
 }
 } // namespace
