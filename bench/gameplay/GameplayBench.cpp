@@ -167,11 +167,11 @@ void BM_GameplayStep(benchmark::State& state, std::string name, int faces, int c
   Uninstall(s);
 }
 
-struct TSceneSpec {
+struct TSceneRecipe {
   const char* Name;
   int Faces, Chasers;
 };
-constexpr TSceneSpec SceneSpecs[] = {
+constexpr TSceneRecipe SceneRecipes[] = {
     {"default", 0, 0},
     {"faces2k/monsters20", 2000, 20},
     {"faces2k/monsters200", 2000, 200},
@@ -180,7 +180,7 @@ constexpr TSceneSpec SceneSpecs[] = {
 };
 
 void RegisterAll() {
-  for (const auto& sc : SceneSpecs)
+  for (const auto& sc : SceneRecipes)
     for (bool index : {false, true}) {
       const std::string name = std::string("Gameplay/") + sc.Name + (index ? "/index" : "/scan");
       benchmark::RegisterBenchmark(name.c_str(), BM_GameplayStep, std::string(sc.Name), sc.Faces, sc.Chasers, index)
@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TSummaryReporter report;
   benchmark::RunSpecifiedBenchmarks(&report);
-  for (const TSceneSpec& spec : SceneSpecs) {
-    const char* scene = spec.Name;
+  for (const TSceneRecipe& recipe : SceneRecipes) {
+    const char* scene = recipe.Name;
     const std::string scan = std::string("Gameplay/") + scene + "/scan", index = std::string("Gameplay/") + scene + "/index";
     if (!report.Has(scan) || !report.Has(index)) continue;
     const double scanFrame = report.Seconds(scan) / FramesPerCycle, indexFrame = report.Seconds(index) / FramesPerCycle;

@@ -1,5 +1,6 @@
 // The GL context of the main window, the fixed render state, and the GL entry
-// points beyond version 1.1, loaded at run time.
+// points beyond version 1.1, loaded at run time. InitGame sets them up once,
+// before anything touches GL; the drawing stages use the entry points.
 #pragma once
 
 #include <GL/gl.h>
@@ -15,6 +16,7 @@ void InitRenderer();
 // The fixed render state every drawing stage relies on. Part of
 // InitRenderer; GL tests call it on their own context.
 void ApplyInitialRenderState();
+// Moves and sizes the main window over the whole screen, also without GL.
 void FitWindowToScreen();
 // Loads the entry points beyond GL 1.1 from the current context; throws when
 // one is missing. InitRenderer calls it; GL tests with their own context too.

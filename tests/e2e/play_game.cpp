@@ -4,26 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <poll.h>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "assets/Picture.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,70 +22,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
-
-// A child process with its output sent to files.
-class TProcess {
-public:
-  TProcess() = default;
-  TProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
-           const std::string& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    if (posix_spawnp(&Pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) Pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  TProcess(const TProcess&) = delete;
-  TProcess& operator=(const TProcess&) = delete;
-  ~TProcess() { Kill(); }
-
-  bool Started() const { return Pid > 0; }
-  bool Running() { return Started() && !Reaped && !Poll(); }
-
-  // Waits up to the time-out; true once the process has ended.
-  bool WaitFor(std::chrono::milliseconds timeout) {
-    auto end = Clock::now() + timeout;
-    while (!Poll()) {
-      if (Clock::now() >= end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
-  }
-  int ExitStatus() const { return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status); }
-
-  void Kill() {
-    if (!Started() || Reaped) return;
-    ::kill(Pid, SIGTERM);
-    if (!WaitFor(2000ms)) {
-      ::kill(Pid, SIGKILL);
-      WaitFor(2000ms);
-    }
-  }
-
-private:
-  bool Poll() {
-    if (Reaped) return true;
-    if (::waitpid(Pid, &Status, WNOHANG) == Pid) Reaped = true;
-    return Reaped;
-  }
-  pid_t Pid = -1;
-  int Status = 0;
-  bool Reaped = false;
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A screenshot, addressed from the top left as on the screen.
 struct TShot {
@@ -141,28 +67,9 @@ protected:
   void SetUp() override {
     if (!fs::exists(GamePath) || !fs::exists(VRESK_BIN_DIR "/data/Maps/E1M1"))
       GTEST_SKIP() << "the game or its content pack is not built";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    std::vector<std::string> env(Environment());
-    Server = std::make_unique<TProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp", "-noreset", "-br"},
-        env, "/dev/null", Dir.File("xvfb.log"));
-    ::close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    auto end = Clock::now() + 10s;
-    while (Clock::now() < end && number.find('\n') == std::string::npos) {
-      if (::poll(&pfd, 1, 100) <= 0) continue;
-      char buf[32];
-      ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start: " << ReadText(Dir.File("xvfb.log"));
-    Display = ":" + number.substr(0, number.find('\n'));
+    Server = std::make_unique<TXServer>(Dir.File("xvfb.log"));
+    ASSERT_TRUE(Server->Ready()) << "Xvfb did not start: " << ReadText(Dir.File("xvfb.log"));
+    Display = Server->Display;
   }
 
   void TearDown() override {
@@ -170,16 +77,7 @@ protected:
     Server.reset();
   }
 
-  std::vector<std::string> Environment() const {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 &&
-          std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
-        env.push_back(*e);
-    if (!Display.empty()) env.push_back("DISPLAY=" + Display);
-    env.push_back("SDL_VIDEODRIVER=x11");
-    return env;
-  }
+  std::vector<std::string> Environment() const { return EnvironmentFor(Display); }
 
   // Runs a helper (xdotool, import) on this display and waits for it.
   int Tool(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
@@ -223,7 +121,8 @@ protected:
 
   TTempDir Dir;
   std::string Display;
-  std::unique_ptr<TProcess> Server, Game;
+  std::unique_ptr<TXServer> Server;
+  std::unique_ptr<TProcess> Game;
   Clock::time_point Started;
 };
 

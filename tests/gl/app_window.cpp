@@ -62,9 +62,15 @@ TEST_F(MainWindow, IsBorderlessWithItsCaptionAndCoversTheScreen) {
   EXPECT_NE(Form1->RenderContext, nullptr);
 
   // Other tests may have windows of the same caption on this display: ask for
-  // the one of this process.
-  std::string id = Capture("xdotool search --pid " + std::to_string(::getpid()) + " --name '^Vresk 3$' | head -n 1");
-  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  // the one of this process. xdotool abandons the whole search when one of
+  // their windows goes away while it walks the tree: ask again then.
+  std::string id;
+  for (int attempt = 0; attempt < 10 && id.empty(); ++attempt) {
+    if (attempt > 0) ::usleep(100000);
+    id = Capture("xdotool search --pid " + std::to_string(::getpid()) +
+                 " --name '^Vresk 3$' 2>/dev/null | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  }
   ASSERT_FALSE(id.empty()) << "no window of this process is called Vresk 3";
   std::string info = Capture("xwininfo -id " + id);
   EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;

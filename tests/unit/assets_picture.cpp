@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "assets/Picture.h"
+#include "support/PngBytes.h"
 #include "support/TempDir.h"
 #include "world/DataError.h"
 
@@ -29,19 +30,6 @@ const TBytes BottomFirst3x2 = {
 TBytes FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xffffffffu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
 
 // A valid 1 x 1 file whose IHDR claims another size, with a correct CRC, so

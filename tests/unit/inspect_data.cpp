@@ -10,6 +10,7 @@
 #include "assets/DataPath.h"
 #include "assets/Picture.h"
 #include "inspect/Inspect.h"
+#include "support/InspectRun.h"
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
@@ -73,38 +74,6 @@ public:
   TTempDir Dir;
   TMap Map;
 };
-
-struct TRun {
-  int Status;
-  std::string Out, Err;
-};
-
-TRun Inspect(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunInspect(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string ErrorOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const TDataError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
-std::vector<std::string> Warnings(const TReport& r) {
-  std::vector<std::string> out;
-  for (const TReport& item : r.Find("warnings")->Items()) out.push_back(item.StringValue());
-  return out;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
-}
 
 void Truncate(const std::string& path, size_t cut) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);

@@ -11,6 +11,7 @@
 
 #include "assets/Picture.h"
 #include "inspect/Inspect.h"
+#include "support/InspectRun.h"
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
@@ -38,39 +39,6 @@ TMap SmallMap() {
   map.Objects.push_back(std::move(piece));
   map.Monsters.push_back(std::make_unique<TMultiOb>());
   return map;
-}
-
-struct TRun {
-  int Status;
-  std::string Out, Err;
-};
-
-TRun Inspect(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = RunInspect(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::string ErrorOf(const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const TDataError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
-std::vector<std::string> Warnings(const TReport& r) {
-  std::vector<std::string> out;
-  if (const TReport* w = r.Find("warnings"))
-    for (const TReport& item : w->Items()) out.push_back(item.StringValue());
-  return out;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
 }
 
 } // namespace

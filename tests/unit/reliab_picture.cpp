@@ -11,26 +11,12 @@
 #include <png.h>
 
 #include "assets/Picture.h"
+#include "support/PngBytes.h"
 #include "world/DataError.h"
 
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xffffffffu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-void PutBig32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
-}
 
 // A PNG file as its chunks, so that tests can edit one and write the file
 // again with every CRC correct.

@@ -24,45 +24,22 @@ TMat Translate(TVec v) {
 }
 
 namespace {
-void SinCos(double degrees, double& s, double& c) {
-  double r = degrees * std::numbers::pi / 180.0;
-  s = std::sin(r);
-  c = std::cos(r);
+// A turn in the plane of axes a and b, carrying axis a towards axis b.
+TMat PlaneTurn(int a, int b, double degrees) {
+  const double r = degrees * std::numbers::pi / 180.0;
+  const double s = std::sin(r), c = std::cos(r);
+  TMat m;
+  m.M[a][a] = c;
+  m.M[a][b] = -s;
+  m.M[b][a] = s;
+  m.M[b][b] = c;
+  return m;
 }
 } // namespace
 
-TMat RotX(double degrees) {
-  double s, c;
-  SinCos(degrees, s, c);
-  TMat m;
-  m.M[1][1] = c;
-  m.M[1][2] = -s;
-  m.M[2][1] = s;
-  m.M[2][2] = c;
-  return m;
-}
-
-TMat RotY(double degrees) {
-  double s, c;
-  SinCos(degrees, s, c);
-  TMat m;
-  m.M[0][0] = c;
-  m.M[0][2] = s;
-  m.M[2][0] = -s;
-  m.M[2][2] = c;
-  return m;
-}
-
-TMat RotZ(double degrees) {
-  double s, c;
-  SinCos(degrees, s, c);
-  TMat m;
-  m.M[0][0] = c;
-  m.M[0][1] = -s;
-  m.M[1][0] = s;
-  m.M[1][1] = c;
-  return m;
-}
+TMat RotX(double degrees) { return PlaneTurn(1, 2, degrees); }
+TMat RotY(double degrees) { return PlaneTurn(2, 0, degrees); }
+TMat RotZ(double degrees) { return PlaneTurn(0, 1, degrees); }
 
 TMat ScaleBy(TVec s) {
   TMat m;
