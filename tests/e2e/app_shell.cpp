@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,16 +72,23 @@ TEST(GameShell, CoversTheScreenAndEscapeEndsItWithStatusZero) {
   }
 }
 
+// The game copied alone into an empty directory, so that start-up finds no
+// data beside it; its stderr goes to tmp's "stderr".
+std::unique_ptr<TProcess> StartWithoutData(const TXServer& x, const TTempDir& tmp) {
+  const std::string copy = tmp.File("vresk");
+  fs::copy_file(GamePath, copy);
+  return std::make_unique<TProcess>(std::vector<std::string>{copy}, EnvironmentFor(x.Display), "/dev/null",
+                                    tmp.File("stderr"));
+}
+
 TEST(GameShell, WithoutDataTheErrorIsReportedAndAnsweringTheDialogEndsWithFailure) {
   TXServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
   TTempDir tmp;
-  const std::string copy = tmp.File("vresk");
-  fs::copy_file(GamePath, copy);
-  TProcess game({copy}, EnvironmentFor(x.Display), "/dev/null", tmp.File("stderr"));
-  ASSERT_TRUE(game.Started());
+  std::unique_ptr<TProcess> game = StartWithoutData(x, tmp);
+  ASSERT_TRUE(game->Started());
 
-  const std::string dialog = WaitForWindow(x, game, "Vresk Remake");
+  const std::string dialog = WaitForWindow(x, *game, "Vresk Remake");
   ASSERT_FALSE(dialog.empty()) << "no error dialog; stderr: " << ReadText(tmp.File("stderr"));
   const std::string err = ReadText(tmp.File("stderr"));
   EXPECT_EQ(err.rfind("vresk: ", 0), 0u) << err;
@@ -89,18 +97,16 @@ TEST(GameShell, WithoutDataTheErrorIsReportedAndAnsweringTheDialogEndsWithFailur
 
   // Return picks the default button, which ends the program.
   x.Shell("xdotool windowfocus --sync " + dialog + " key Return");
-  ASSERT_TRUE(game.WaitFor(5s)) << "still running after the dialog was answered";
-  EXPECT_NE(game.ExitStatus(), 0);
+  ASSERT_TRUE(game->WaitFor(5s)) << "still running after the dialog was answered";
+  EXPECT_NE(game->ExitStatus(), 0);
 }
 
 TEST(GameShell, GoingOnAfterTheErrorLeavesAWindowThatStillClosesOnEscape) {
   TXServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
   TTempDir tmp;
-  const std::string copy = tmp.File("vresk");
-  fs::copy_file(GamePath, copy);
-  TProcess game({copy}, EnvironmentFor(x.Display), "/dev/null", tmp.File("stderr"));
-  const std::string dialog = WaitForWindow(x, game, "Vresk Remake");
+  std::unique_ptr<TProcess> game = StartWithoutData(x, tmp);
+  const std::string dialog = WaitForWindow(x, *game, "Vresk Remake");
   ASSERT_FALSE(dialog.empty()) << "no error dialog; stderr: " << ReadText(tmp.File("stderr"));
 
   // The two buttons sit side by side, centred at the bottom: "Go on" left.
@@ -116,13 +122,13 @@ TEST(GameShell, GoingOnAfterTheErrorLeavesAWindowThatStillClosesOnEscape) {
 
   const auto until = Clock::now() + 5s;
   while (Clock::now() < until && !x.WindowNamed("Vresk Remake").empty()) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(game.Running()) << "going on ended the program";
-  const std::string id = WaitForWindow(x, game, "Vresk 3");
+  ASSERT_TRUE(game->Running()) << "going on ended the program";
+  const std::string id = WaitForWindow(x, *game, "Vresk 3");
   ASSERT_FALSE(id.empty());
 
   x.Shell("xdotool windowfocus --sync " + id + " key Escape");
-  ASSERT_TRUE(game.WaitFor(3s)) << "still running after Escape";
-  EXPECT_EQ(game.ExitStatus(), 0);
+  ASSERT_TRUE(game->WaitFor(3s)) << "still running after Escape";
+  EXPECT_EQ(game->ExitStatus(), 0);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int SkinSide = 256;
-constexpr double Tau = 2 * std::numbers::pi;
 
 // One skin layout for all three monsters, painted differently per kind.
 const TRect2 RBody{0, 0, 128, 128};

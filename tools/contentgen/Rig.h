@@ -5,9 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "world/Objekt.h"
+
+// One full turn in radians, for the animation cycles and the pictures.
+constexpr double Tau = 2 * std::numbers::pi;
 
 struct TVec {
   double X = 0, Y = 0, Z = 0;

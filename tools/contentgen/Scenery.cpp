@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double Tau = 2 * std::numbers::pi;
 constexpr int PlantSkinSide = 256;
 
 const TRect2 PBark{0, 0, 64, 256};

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double Tau = 2 * std::numbers::pi;
 constexpr int GunSkinSide = 256;
 
 const TRect2 GDarkMetal{0, 0, 128, 64};
