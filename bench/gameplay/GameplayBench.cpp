@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Animation.h"
 #include "game/Combat.h"
 #include "game/Controls.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Picture.h"
 #include "assets/DataPath.h"

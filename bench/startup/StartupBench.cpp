@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Renderer.h"
 #include "assets/Startup.h"

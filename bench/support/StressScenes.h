@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "world/Map.h"
 #include "world/MultiOb.h"
 #include "world/Objekt.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "FuzzCheck.h"
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"

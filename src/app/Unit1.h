@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "platform/Forms.h"
 
 class TForm1 : public TForm {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 
 // False in the simulator without --render: no GL context, textures and
 // impostor targets keep the name 0, everything else loads as in the game.

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Death.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"

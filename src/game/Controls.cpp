@@ -2,7 +2,7 @@
 // time; only the step length follows TimeFactor.
 #include "game/Controls.h"
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"
 

@@ -2,7 +2,7 @@
 // PlayerDead); physics, animation, pending shots and gores keep running.
 #include "game/Death.h"
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"
 

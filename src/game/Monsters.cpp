@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"

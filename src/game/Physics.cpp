@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/SpatialIndex.h"

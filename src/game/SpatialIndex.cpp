@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "world/Map.h"
 

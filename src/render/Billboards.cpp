@@ -3,7 +3,7 @@
 // direction; it never follows the pitch.
 #include "render/Billboards.h"
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "render/DrawHelpers.h"
 #include "render/World.h"
 

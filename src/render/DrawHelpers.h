@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "assets/Renderer.h"
 
 // Entry Index of a texture list, 0 (no texture) when the list is shorter.

@@ -2,7 +2,7 @@
 // main view over the whole window, then the overlay.
 #include "render/Frame.h"
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "assets/Renderer.h"
 #include "render/Billboards.h"
 #include "render/Hud.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "platform/Platform.h"
 #include "render/DrawHelpers.h"
 #include "render/World.h"

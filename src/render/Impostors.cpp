@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"
 #include "render/DrawHelpers.h"

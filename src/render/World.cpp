@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "game/Geometry.h"
 #include "render/DrawHelpers.h"
 

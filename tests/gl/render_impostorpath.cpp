@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Renderer.h"
 #include "assets/Startup.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "assets/Renderer.h"
 #include "assets/Textures.h"
 #include "render/Frame.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "assets/Renderer.h"
 #include "platform/ScriptedPlatform.h"
 

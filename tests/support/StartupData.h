@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "platform/ScriptedPlatform.h"
 #include "world/Map.h"
 #include "world/MultiOb.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "sim/SimScript.h"
 #include "sim/SimState.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 
 namespace {
 

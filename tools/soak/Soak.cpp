@@ -32,7 +32,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "app/GameState.h"
+#include "state/GameState.h"
 #include "app/Unit1.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"

@@ -1,7 +1,7 @@
 // Definitions of the catalogue in GameState.h and ResetGameState. Every
 // variable is defined here, also those that belong to one owner, so that one
 // function can put the whole state back to its program-start value.
-#include "app/GameState.h"
+#include "state/GameState.h"
 
 TForm1* Form1 = nullptr;
 int32_t ViewWidth = 0;
