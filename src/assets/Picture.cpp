@@ -6,7 +6,7 @@
 #include <png.h>
 
 #include "world/DataError.h"
-#include "world/Writers.h"
+#include "world/FileRead.h"
 
 namespace {
 

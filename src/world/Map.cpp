@@ -2,7 +2,7 @@
 
 #include "platform/Platform.h"
 #include "world/MeshReader.h"
-#include "world/Writers.h"
+#include "world/FileRead.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "world/MeshReader.h"
-#include "world/Writers.h"
+#include "world/FileRead.h"
 
 static_assert(sizeof(TGLVectord3) == 24 && sizeof(TGLVectord2) == 16 && sizeof(TFace) == 24,
               "the mesh records are copied as they lie in the file");

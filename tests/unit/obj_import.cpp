@@ -9,6 +9,7 @@
 #include "obj/ObjModel.h"
 #include "support/TempDir.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

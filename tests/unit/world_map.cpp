@@ -13,6 +13,7 @@
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
 #include "world/Map.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <tiny_obj_loader.h>
 
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
