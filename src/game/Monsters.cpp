@@ -3,10 +3,16 @@
 // animation, in step with its cycle.
 #include "game/Monsters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "state/GameState.h"
 #include "game/Geometry.h"
+#include "game/SpatialIndex.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"
 
@@ -84,19 +90,89 @@ void MoveMonster(TMultiOb& Monster) {
   Monster.Position.Z = Monster.Position.Z + h.U * f;
 }
 
-void SeparateMonsters() {
-  if (!GameMap) return;
-  const auto& list = GameMap->Monsters;
-  // Every ordered pair, so each close pair is visited twice and a chasing
-  // member draws two headings, the last of which counts.
+namespace {
+
+bool Crowded(const TMultiOb& a, const TMultiOb& b) {
+  double dx = b.Position.X - a.Position.X, dz = b.Position.Z - a.Position.Z;
+  return std::sqrt(dx * dx + dz * dz) < CrowdDistance;
+}
+
+// A close pair: a chasing member of it draws a new heading, B's first.
+void Scatter(TMultiOb& a, TMultiOb& b) {
+  if (b.State == Chasing) b.Rotation.Y = Random(360);
+  if (a.State == Chasing) a.Rotation.Y = Random(360);
+}
+
+void SeparateEveryPair(const std::vector<std::unique_ptr<TMultiOb>>& list) {
   for (const auto& a : list) {
     if (!a) continue;
     for (const auto& b : list) {
       if (!b || b == a) continue;
-      double dx = b->Position.X - a->Position.X, dz = b->Position.Z - a->Position.Z;
-      if (!(std::sqrt(dx * dx + dz * dz) < CrowdDistance)) continue;
-      if (b->State == Chasing) b->Rotation.Y = Random(360);
-      if (a->State == Chasing) a->Rotation.Y = Random(360);
+      if (Crowded(*a, *b)) Scatter(*a, *b);
     }
   }
+}
+
+// Cells a quarter unit wide: 4 x is exact in binary, and two monsters closer
+// than the crowd distance lie in the same or neighbouring cells. Far out the
+// cells are clamped into one, which keeps them in order.
+constexpr double CellsPerUnit = 4;
+constexpr int64_t CellLimit = int64_t(1) << 62;
+
+int64_t CellOf(double v) {
+  const double c = std::floor(v * CellsPerUnit);
+  if (!(c > -static_cast<double>(CellLimit))) return -CellLimit;
+  if (!(c < static_cast<double>(CellLimit))) return CellLimit;
+  return static_cast<int64_t>(c);
+}
+
+struct TCellEntry {
+  int64_t X, Z;
+  uint32_t Index;
+  auto operator<=>(const TCellEntry&) const = default;
+};
+
+// The same close pairs as the pair loop, visited in the same order (A in list
+// order, then each B in list order), so the same headings are drawn: only the
+// search for the B of an A goes through the cells. Positions do not change
+// here, so the pairs are fixed before the first draw.
+void SeparateByCells(const std::vector<std::unique_ptr<TMultiOb>>& list) {
+  std::vector<TCellEntry> cells;
+  cells.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const TMultiOb* m = list[i].get();
+    // A monster off the finite plane is close to no one: its differences are
+    // infinite or not numbers.
+    if (!m || !std::isfinite(m->Position.X) || !std::isfinite(m->Position.Z)) continue;
+    cells.push_back({CellOf(m->Position.X), CellOf(m->Position.Z), static_cast<uint32_t>(i)});
+  }
+  std::vector<TCellEntry> byCell = cells;
+  std::sort(byCell.begin(), byCell.end());
+
+  std::vector<uint32_t> close;
+  for (const TCellEntry& a : cells) {
+    close.clear();
+    TMultiOb& A = *list[a.Index];
+    for (int64_t x = a.X - 1; x <= a.X + 1; ++x) {
+      auto from = std::lower_bound(byCell.begin(), byCell.end(), TCellEntry{x, a.Z - 1, 0});
+      auto to = std::upper_bound(from, byCell.end(), TCellEntry{x, a.Z + 1, UINT32_MAX});
+      for (auto b = from; b != to; ++b)
+        if (b->Index != a.Index && Crowded(A, *list[b->Index])) close.push_back(b->Index);
+    }
+    std::sort(close.begin(), close.end());
+    for (uint32_t b : close) Scatter(A, *list[b]);
+  }
+}
+
+} // namespace
+
+void SeparateMonsters() {
+  if (!GameMap) return;
+  // Every ordered pair, so each close pair is visited twice and a chasing
+  // member draws two headings, the last of which counts. The cell search is
+  // the fast way to the same pairs; the plain loop stays for comparison.
+  if (UseSpatialIndex)
+    SeparateByCells(GameMap->Monsters);
+  else
+    SeparateEveryPair(GameMap->Monsters);
 }
