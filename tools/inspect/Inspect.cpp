@@ -1,10 +1,12 @@
 #include "inspect/Inspect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "app/Unit1.h"
 #include "assets/DataPath.h"
@@ -75,6 +77,11 @@ private:
   bool Any = false;
 };
 
+// The zero-area check tests at most this many faces in frames per vertex
+// record and face of the mesh, plus a fixed allowance.
+constexpr uint64_t ZeroAreaTestsPerRecord = 16;
+constexpr uint64_t ZeroAreaTestsFree = 1000000;
+
 // Zero against the size of the triangle, so that rounding in a face whose
 // corners lie on one line still counts as zero.
 bool ZeroArea(const std::vector<TGLVectord3>& p, const TFace& f) {
@@ -114,22 +121,53 @@ void CheckMesh(const TObjekt& mesh, const std::string& owner, TWarnings& w) {
                 " not finite (first: " + std::to_string(firstTex) + ")");
 
   // A face that collapses in some frames is animation; one that is flat in
-  // every frame is never seen.
+  // every frame is never seen. Faces with the same corners share one answer,
+  // so each distinct corner triple is tested once; and a budget in proportion
+  // to the mesh keeps a hostile file (many frames of faces that are flat in
+  // all but the last) from costing minutes: when it runs out, the warning
+  // says how far the check got.
+  if (mesh.Frames.empty() || mesh.Faces.empty()) return;
+  size_t vertexRecords = 0;
+  for (const auto& frame : mesh.Frames) vertexRecords += frame.size();
+  const uint64_t budget = ZeroAreaTestsPerRecord * (vertexRecords + mesh.Faces.size()) + ZeroAreaTestsFree;
+  uint64_t tests = 0;
+  struct TCornersHash {
+    size_t operator()(const std::array<int32_t, 3>& c) const {
+      uint64_t h = static_cast<uint32_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+      h ^= static_cast<uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+      h ^= static_cast<uint32_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
+      return static_cast<size_t>(h);
+    }
+  };
+  std::unordered_map<std::array<int32_t, 3>, bool, TCornersHash> known;
   int64_t flat = 0;
-  size_t firstFlat = 0;
-  for (size_t i = 0; i < mesh.Faces.size() && !mesh.Frames.empty(); ++i) {
-    bool always = true;
-    for (const auto& frame : mesh.Frames)
-      if (!ZeroArea(frame, mesh.Faces[i])) {
-        always = false;
-        break;
+  size_t firstFlat = 0, checked = 0;
+  for (; checked < mesh.Faces.size(); ++checked) {
+    const TFace& face = mesh.Faces[checked];
+    const std::array<int32_t, 3> corners{face.V0, face.V1, face.V2};
+    auto it = known.find(corners);
+    if (it == known.end()) {
+      if (tests + mesh.Frames.size() > budget) break;
+      bool always = true;
+      for (const auto& frame : mesh.Frames) {
+        ++tests;
+        if (!ZeroArea(frame, face)) {
+          always = false;
+          break;
+        }
       }
-    if (always && flat++ == 0) firstFlat = i;
+      it = known.emplace(corners, always).first;
+    }
+    if (it->second && flat++ == 0) firstFlat = checked;
   }
   if (flat > 0)
     w.push_back(owner + ": " + Plural(flat, "face has", "faces have") + " zero area" +
                 (mesh.Frames.size() > 1 ? " in every frame" : "") + " (first: face " + std::to_string(firstFlat) +
                 ")");
+  if (checked < mesh.Faces.size())
+    w.push_back(owner + ": zero-area check stopped after " + std::to_string(tests) + " face tests, at face " +
+                std::to_string(checked) + " of " + std::to_string(mesh.Faces.size()) +
+                " (too many distinct faces times frames)");
 }
 
 struct TRole {
