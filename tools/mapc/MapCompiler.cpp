@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -195,8 +196,10 @@ public:
   }
 
 private:
+  // What is quoted from the text is printed escaped: a NUL byte cannot cut the
+  // message short, nor binary reach the terminal.
   [[noreturn]] void Fail(const std::string& what) const {
-    throw TDataError(File + ":" + std::to_string(LineNo) + ": " + what);
+    throw TDataError(File + ":" + std::to_string(LineNo) + ": " + Printable(what, std::string::npos));
   }
 
   static std::vector<std::string> Split(const std::string& line) {
@@ -218,12 +221,22 @@ private:
   bool AtEnd() const { return Pos >= Tokens.size(); }
   const std::string& Next() { return Tokens[Pos++]; }
 
+  // A number too small for a double (4.9e-324 and below) becomes the nearest
+  // one, as any decimal does; only one beyond the largest double is refused.
   static bool ParseDouble(const std::string& s, double& out) {
     const char* begin = s.c_str();
     char* end = nullptr;
-    errno = 0;
     out = std::strtod(begin, &end);
-    return end != begin && *end == '\0' && std::isfinite(out) && errno != ERANGE;
+    return end != begin && end == begin + s.size() && std::isfinite(out);
+  }
+  // Shortest text that reads back as the same double: -1000001, not -1e+06.
+  static std::string Exact(double d) {
+    char buf[400];
+    const double a = std::fabs(d);
+    const bool plain = a == 0 || (a >= 1e-5 && a < 1e17);
+    const auto r = plain ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
   }
   bool PeekNumber() const {
     double d;
@@ -234,7 +247,14 @@ private:
     if (AtEnd()) Fail(what + ": expected a number, found end of line");
     const std::string& s = Next();
     double d;
-    if (!ParseDouble(s, d)) Fail(what + ": '" + s + "' is not a finite number");
+    if (!ParseDouble(s, d)) {
+      const char* begin = s.c_str();
+      char* end = nullptr;
+      const double v = std::strtod(begin, &end);
+      if (end != begin && end == begin + s.size() && std::isinf(v) && s.find_first_of("iI") == std::string::npos)
+        Fail(what + ": '" + s + "' is beyond the largest number (about 1.8e308)");
+      Fail(what + ": '" + s + "' is not a finite number");
+    }
     return d;
   }
   int32_t Whole(const std::string& what, int64_t lo, int64_t hi) {
@@ -244,7 +264,7 @@ private:
     char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE) Fail(what + ": '" + s + "' is not a whole number");
+    if (end == begin || end != begin + s.size() || errno == ERANGE) Fail(what + ": '" + s + "' is not a whole number");
     if (v < lo || v > hi)
       Fail(what + ": " + s + " out of range " + std::to_string(lo) + ".." + std::to_string(hi));
     return static_cast<int32_t>(v);
@@ -262,11 +282,7 @@ private:
   std::vector<double> Coordinates(const std::string& what, size_t n) {
     std::vector<double> v = Numbers(what, n);
     for (double d : v)
-      if (std::fabs(d) > MaxCoordinate) {
-        std::ostringstream s;
-        s << what << ": coordinate " << d << " outside +-" << MaxCoordinate;
-        Fail(s.str());
-      }
+      if (std::fabs(d) > MaxCoordinate) Fail(what + ": coordinate " + Exact(d) + " outside +-" + Exact(MaxCoordinate));
     return v;
   }
   TGLVectord3 Point(const std::string& what) {
@@ -290,11 +306,7 @@ private:
     }
     std::vector<double> v = Numbers(what, 3);
     for (double c : v) {
-      if (c < 0 || c > 1) {
-        std::ostringstream s;
-        s << what << ": component " << c << " outside 0..1";
-        Fail(s.str());
-      }
+      if (c < 0 || c > 1) Fail(what + ": component " + Exact(c) + " outside 0..1");
     }
     return {v[0], v[1], v[2]};
   }
