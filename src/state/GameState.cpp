@@ -44,6 +44,7 @@ double BobOffset = 0;
 int32_t BobCycleStart = 0;
 
 double SpeedForward = 0, SpeedLeft = 0, SpeedRight = 0, SpeedBack = 0;
+double PlayerWalkX = 0, PlayerWalkZ = 0;
 int32_t FloorHitIndex = 0;
 
 std::unique_ptr<TMap> GameMap;
@@ -79,6 +80,7 @@ void ResetGameState() {
   BobOffset = 0;
   BobCycleStart = 0;
   SpeedForward = SpeedLeft = SpeedRight = SpeedBack = 0;
+  PlayerWalkX = PlayerWalkZ = 0;
   FloorHitIndex = 0;
   GameMap.reset();
   for (TModelList* list : {&MonsterModels, &GunModels, &GoreModels, &DecoModels, &PlantModels})

@@ -67,6 +67,10 @@ extern int32_t BobCycleStart;
 // Walking speeds (owned by the walking code) and the floor query's hit index
 // (owned by the geometry code).
 extern double SpeedForward, SpeedLeft, SpeedRight, SpeedBack;
+// The horizontal distance the player walked in this frame, not yet checked
+// against the walls: set by walking, used and cleared by the physics step,
+// which splits a long walk into steps the wall push can hold.
+extern double PlayerWalkX, PlayerWalkZ;
 extern int32_t FloorHitIndex;
 
 // World and assets.

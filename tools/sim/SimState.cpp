@@ -52,6 +52,8 @@ const std::vector<TSimVar> Variables = {
     {"GunAnimStart", &GunAnimStart, TSimType::Int32, false},
     {"BobCycleStart", &BobCycleStart, TSimType::Int32, false},
     {"FloorHitIndex", &FloorHitIndex, TSimType::Int32, false},
+    {"PlayerWalkX", &PlayerWalkX, TSimType::Double, false},
+    {"PlayerWalkZ", &PlayerWalkZ, TSimType::Double, false},
     {"MonsterImpostorSize", &MonsterImpostorSize, TSimType::Int32, false},
     {"GunImpostorSize", &GunImpostorSize, TSimType::Int32, false},
     {"GoreImpostorSize", &GoreImpostorSize, TSimType::Int32, false},
