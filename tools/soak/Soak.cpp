@@ -37,6 +37,7 @@
 #include "assets/Picture.h"
 #include "assets/Startup.h"
 #include "mapc/MapCompiler.h"
+#include "platform/ExePath.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
 #include "world/DataError.h"
@@ -469,11 +470,6 @@ bool Whole(const char* text, uint64_t max, uint64_t& out) {
   return errno == 0 && out <= max;
 }
 
-std::string ExecutableDir() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : self.parent_path().string();
-}
 
 } // namespace
 
