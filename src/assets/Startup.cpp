@@ -4,9 +4,9 @@
 // installed only after everything loaded.
 #include "assets/Startup.h"
 
-#include "app/Unit1.h"
 #include "assets/DataPath.h"
 #include "assets/Renderer.h"
+#include "assets/ShellHooks.h"
 #include "assets/Textures.h"
 #include "game/SpatialIndex.h"
 #include "platform/Forms.h"
@@ -14,6 +14,7 @@
 #include "world/Writers.h"
 
 bool GraphicsEnabled = true;
+TShellHooks ShellHooks;
 
 namespace {
 
@@ -105,7 +106,7 @@ void InitGame() {
   LoadTextures();
   StartMap();
   CheckLoadedData();
-  Application.OnIdle = [](bool& done) { Form1->FrameLoop(done); };
+  Application.OnIdle = ShellHooks.FrameLoop;
 }
 
 void LoadModels() {
@@ -143,8 +144,8 @@ void StartMap() {
   DamageFlashUntil = 0;
   TitleUntil = static_cast<int32_t>(GetTickCount() + 3000u);
   ShowCursor(false);
-  ViewWidth = Form1->Width();
-  ViewHeight = Form1->Height();
+  ViewWidth = ShellHooks.Window->Width();
+  ViewHeight = ShellHooks.Window->Height();
   SetCursorPos(Screen.Width() / 2, Screen.Height() / 2);
   PlayerX = PlayerY = PlayerZ = 0;
   CameraYaw = 0;
