@@ -15,7 +15,6 @@ constexpr long double DegToRad = Pi / 180.0L;
 constexpr double ParallelTolerance = 1e-6;
 constexpr double Miss = 999;
 constexpr double FloorProbeHeight = 100;
-constexpr int32_t FloorPiece = 3;
 
 double AtanDegrees(double ratio) {
   return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);

@@ -13,7 +13,6 @@
 #include "world/MultiOb.h"
 
 namespace {
-constexpr int32_t WallPiece = 2;
 constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;

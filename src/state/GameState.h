@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "world/Definitions.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 
