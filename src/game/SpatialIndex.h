@@ -10,13 +10,10 @@
 
 #include "game/Geometry.h"
 #include "state/GameState.h"
+#include "world/Definitions.h"
 #include "world/Types.h"
 
 class TMap;
-
-// Piece kinds the mechanics collide with.
-constexpr int32_t WallPieceKind = 2;
-constexpr int32_t FloorPieceKind = 3;
 
 // When false, or when no index was built for the map in play, the floor query
 // and the wall probes test every face (the benchmarks and the differential
@@ -147,7 +144,7 @@ void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
   if (!GameMap) return;
   const auto& pieces = GameMap->Objects;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!pieces[i] || pieces[i]->PieceKind != FloorPieceKind) continue;
+    if (!pieces[i] || pieces[i]->PieceKind != FloorPiece) continue;
     TFloorFace f;
     f.Piece = static_cast<int32_t>(i);
     for (const TFace& face : pieces[i]->Faces)
@@ -164,7 +161,7 @@ void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
   }
   if (!GameMap) return;
   for (const auto& piece : GameMap->Objects) {
-    if (!piece || piece->PieceKind != WallPieceKind) continue;
+    if (!piece || piece->PieceKind != WallPiece) continue;
     TWallFace f;
     for (const TFace& face : piece->Faces)
       if (GetFaceCorners(*piece, face, f.V0, f.V1, f.V2) && WallFaceNormal(f.V0, f.V1, f.V2, f.Nx, f.Nz)) Visit(f);
