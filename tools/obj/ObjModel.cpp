@@ -260,7 +260,7 @@ TObjFile ReadObjFile(const std::string& path) {
   TNoMaterials noMaterials;
   if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &noMaterials,
                         /*triangulate=*/false, /*default_vcols_fallback=*/false))
-    throw TDataError(path + ": not a readable OBJ file (" + FirstLine(err) + ")");
+    throw TDataError(path + ": not a readable OBJ file (" + Printable(FirstLine(err)) + ")");
   if (attrib.vertices.size() != 3 * scan.Vertices.size() || attrib.texcoords.size() != 2 * scan.TexCoords.size())
     throw TDataError(path + ": the vertex lines could not be read consistently");
 
