@@ -174,6 +174,27 @@ TEST(InspectFiles, WarnsAboutContentTheGameWouldShowWrongly) {
   }
 }
 
+// A map of very many entities: the first 1 000 of a list are listed, the rest
+// counted, and all of them checked.
+TEST(InspectFiles, LongListsAreCutAfterAThousandEntries) {
+  TTempDir dir;
+  TMap m = SmallMap();
+  for (int i = 0; i < 1500; ++i) {
+    auto e = std::make_unique<TMultiOb>();
+    e->Kind = i == 1400 ? 9 : 1;
+    m.Plants.push_back(std::move(e));
+  }
+  WriteMapFile(dir.File("E1M1"), m);
+  const TRun json = Inspect({"--json", "map", dir.File("E1M1")});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_NE(json.Out.find("\"plants_not_listed\": 500"), std::string::npos) << json.Out.substr(json.Out.size() - 400);
+  EXPECT_EQ(json.Out.find("\"monsters_not_listed\""), std::string::npos);
+  EXPECT_NE(json.Out.find("plant 1400: kind 9 has no model"), std::string::npos);
+  size_t listed = 0;
+  for (size_t at = json.Out.find("\"scale\""); at != std::string::npos; at = json.Out.find("\"scale\"", at + 1)) ++listed;
+  EXPECT_EQ(listed, 1000u + 1u) << "the monster and the first 1000 plants";
+}
+
 TEST(InspectFiles, SummarySaysWhatTheFileHolds) {
   TTempDir dir;
   TMap m = SmallMap();

@@ -127,6 +127,7 @@ TEST(ObjImport, BadIndicesAndNumbersNameTheLine) {
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n", ":4: face 1 corner 3 names vertex -4, but 3 vertices come before it"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 0\n", ":4: face 1 corner 3: index 0 names nothing (indices start at 1)"},
       {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3x\n", ":4: face 1 corner 3: '3x' is not a corner (v, v/t, v//n or v/t/n)"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1/1/1 2 3\n", ":4: face 1 corner 1: '1/1/1/1/1' is not a corner"},
       {"v 0 0 0\nhello world\n", ":2: 'hello' is not an OBJ statement"},
       {"v 0 0 0\nv \x01\x02\n", ":2: byte 0x01 is not text (not an OBJ file)"},
   };

@@ -78,6 +78,10 @@ private:
   bool Any = false;
 };
 
+// A map report lists at most this many pieces and entities of each list: a
+// report of every one of 100 000 would cost 25 times the map's size.
+constexpr size_t MaxListed = 1000;
+
 // The zero-area check tests at most this many faces in frames per vertex
 // record and face of the mesh, plus a fixed allowance.
 constexpr uint64_t ZeroAreaTestsPerRecord = 16;
@@ -246,11 +250,12 @@ TReport EntityList(const std::vector<std::unique_ptr<TMultiOb>>& list, const cha
   for (size_t i = 0; i < list.size(); ++i) {
     const TMultiOb& e = *list[i];
     const std::string owner = std::string(what) + " " + std::to_string(i);
-    a.Push(TReport::Object()
-               .Add("kind", TReport::Int(e.Kind))
-               .Add("position", TReport::Vector(e.Position.X, e.Position.Y, e.Position.Z))
-               .Add("rotation", TReport::Vector(e.Rotation.X, e.Rotation.Y, e.Rotation.Z))
-               .Add("scale", TReport::Vector(e.Scale.X, e.Scale.Y, e.Scale.Z)));
+    if (i < MaxListed)
+      a.Push(TReport::Object()
+                 .Add("kind", TReport::Int(e.Kind))
+                 .Add("position", TReport::Vector(e.Position.X, e.Position.Y, e.Position.Z))
+                 .Add("rotation", TReport::Vector(e.Rotation.X, e.Rotation.Y, e.Rotation.Z))
+                 .Add("scale", TReport::Vector(e.Scale.X, e.Scale.Y, e.Scale.Z)));
     if (e.Kind < 0 || e.Kind >= kinds)
       w.push_back(owner + ": kind " + std::to_string(e.Kind) + " has no model (the game has " +
                   Plural(kinds, "model", "models") + " for it) and refuses to start");
@@ -274,14 +279,15 @@ TReport MapReport(const TMap& map, const std::string& file, int32_t worldTexture
     TBounds b;
     b.Add(p);
     all.Add(p);
-    pieces.Push(TReport::Object()
-                    .Add("kind", TReport::Int(p.PieceKind))
-                    .Add("use", TReport::Str(PieceUse(p.PieceKind)))
-                    .Add("colour", TReport::Vector(p.Color.X, p.Color.Y, p.Color.Z))
-                    .Add("texture", TReport::Int(p.TextureIndex))
-                    .Add("vertices", TReport::Int(p.VertexCount()))
-                    .Add("faces", TReport::Int(p.FaceCount()))
-                    .Add("bounds", b.Report()));
+    if (i < MaxListed)
+      pieces.Push(TReport::Object()
+                      .Add("kind", TReport::Int(p.PieceKind))
+                      .Add("use", TReport::Str(PieceUse(p.PieceKind)))
+                      .Add("colour", TReport::Vector(p.Color.X, p.Color.Y, p.Color.Z))
+                      .Add("texture", TReport::Int(p.TextureIndex))
+                      .Add("vertices", TReport::Int(p.VertexCount()))
+                      .Add("faces", TReport::Int(p.FaceCount()))
+                      .Add("bounds", b.Report()));
     if (worldTextures >= 0 && (p.TextureIndex < 0 || p.TextureIndex >= worldTextures))
       w.push_back(owner + ": TextureIndex " + std::to_string(p.TextureIndex) + " has no picture (" +
                   (worldTextures == 0   ? std::string("there are no world textures")
@@ -297,6 +303,13 @@ TReport MapReport(const TMap& map, const std::string& file, int32_t worldTexture
   r.Add("monsters", EntityList(map.Monsters, "monster", "MonsterModels", w));
   r.Add("plants", EntityList(map.Plants, "plant", "PlantModels", w));
   r.Add("decorations", EntityList(map.Decos, "decoration", "DecoModels", w));
+  // Past the listing limit only the counts are given; every entry is checked.
+  const std::pair<const char*, size_t> counts[] = {{"pieces_not_listed", map.Objects.size()},
+                                                   {"monsters_not_listed", map.Monsters.size()},
+                                                   {"plants_not_listed", map.Plants.size()},
+                                                   {"decorations_not_listed", map.Decos.size()}};
+  for (const auto& [key, count] : counts)
+    if (count > MaxListed) r.Add(key, TReport::Int(static_cast<int64_t>(count - MaxListed)));
   if (!map.Monsters.empty() && map.Objects.empty())
     w.push_back("the map has monsters but no pieces for them to stand on; the game refuses to start");
   return r;

@@ -125,7 +125,7 @@ TScanCorner ParseCorner(std::string_view token, size_t vertices, size_t texCoord
   size_t n = 0, from = 0;
   for (size_t i = 0; i <= token.size(); ++i)
     if (i == token.size() || token[i] == '/') {
-      if (n == 3) n = 4;
+      if (n >= 3) n = 4; // too many parts: not a corner
       else parts[n++] = token.substr(from, i - from);
       from = i + 1;
     }

@@ -111,7 +111,10 @@ int main(int argc, char** argv) {
   try {
     script = ParseSimScript(text.str());
   } catch (const TSimScriptError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    // "script:LINE: ..." names the file it came from, unless that was stdin.
+    const std::string what = e.what();
+    const std::string named = scriptPath != "-" && what.rfind("script:", 0) == 0 ? scriptPath + what.substr(6) : what;
+    std::fprintf(stderr, "%s\n", named.c_str());
     return 2;
   }
   return RunSimScript(options, script, stdout, stderr);
