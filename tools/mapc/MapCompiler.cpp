@@ -1,7 +1,6 @@
 #include "mapc/MapCompiler.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/Numbers.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
 #include "world/Writers.h"
@@ -215,13 +215,7 @@ private:
   bool AtEnd() const { return Pos >= Tokens.size(); }
   const std::string& Next() { return Tokens[Pos++]; }
 
-  static bool ParseDouble(const std::string& s, double& out) {
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(begin, &end);
-    return end != begin && *end == '\0' && std::isfinite(out) && errno != ERANGE;
-  }
+  static bool ParseDouble(const std::string& s, double& out) { return ParseFiniteReal(s, out); }
   bool PeekNumber() const {
     double d;
     return !AtEnd() && ParseDouble(Tokens[Pos], d);
@@ -237,11 +231,8 @@ private:
   int32_t Whole(const std::string& what, int64_t lo, int64_t hi) {
     if (AtEnd()) Fail(what + ": expected a whole number, found end of line");
     const std::string& s = Next();
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE) Fail(what + ": '" + s + "' is not a whole number");
+    int64_t v = 0;
+    if (!ParseWhole(s, v)) Fail(what + ": '" + s + "' is not a whole number");
     if (v < lo || v > hi)
       Fail(what + ": " + s + " out of range " + std::to_string(lo) + ".." + std::to_string(hi));
     return static_cast<int32_t>(v);

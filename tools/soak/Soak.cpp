@@ -37,6 +37,8 @@
 #include "assets/Picture.h"
 #include "assets/Startup.h"
 #include "mapc/MapCompiler.h"
+#include "common/Args.h"
+#include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
@@ -453,54 +455,42 @@ private:
   uint64_t Baseline = 0, MostHeap = 0, LastQuietHeap = 0;
 };
 
-bool Number(const char* text, double& out) {
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && std::isfinite(out);
-}
-
-bool Whole(const char* text, uint64_t max, uint64_t& out) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p)
-    if (*p < '0' || *p > '9') return false;
-  errno = 0;
-  out = std::strtoull(text, nullptr, 10);
-  return errno == 0 && out <= max;
-}
-
-
 } // namespace
 
 int main(int argc, char** argv) {
   TOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  std::vector<TArgItem> items;
+  std::string error;
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
+                 {{"--hours", true}, {"--seed", true}, {"--start-tick", true}, {"--max-growth-kb", true},
+                  {"--data", true}, {"--help", false}, {"-h", false}},
+                 items, error)) {
+    std::fprintf(stderr, "vresk-soak: %s\n%s", error.c_str(), Usage);
+    return 2;
+  }
+  for (const TArgItem& item : items) {
+    const std::string& arg = item.Option;
+    const std::string& value = item.Value;
     if (arg == "-h" || arg == "--help") {
       std::fputs(Usage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "vresk-soak: %s needs a value\n%s", arg.c_str(), Usage);
-      return 2;
-    }
-    const char* value = argv[++i];
-    uint64_t n = 0;
+    int64_t n = 0;
     bool ok = true;
-    if (arg == "--hours")
-      ok = Number(value, options.Hours) && options.Hours > 0 && options.Hours <= 24 * 365;
-    else if (arg == "--seed" && (ok = Whole(value, UINT32_MAX, n)))
-      options.Seed = static_cast<uint32_t>(n);
-    else if (arg == "--start-tick" && (ok = Whole(value, UINT32_MAX, n)))
-      options.StartTick = static_cast<uint32_t>(n);
-    else if (arg == "--max-growth-kb" && (ok = Whole(value, UINT32_MAX, n)))
-      options.MaxGrowthKb = n;
+    if (item.IsWord())
+      ok = false;
+    else if (arg == "--hours")
+      ok = ParseFiniteReal(value, options.Hours) && options.Hours > 0 && options.Hours <= 24 * 365;
     else if (arg == "--data")
       options.DataDir = value;
-    else if (arg != "--seed" && arg != "--start-tick" && arg != "--max-growth-kb")
-      ok = false;
+    else if ((ok = ParseWhole(value, 0, UINT32_MAX, n))) {
+      if (arg == "--seed") options.Seed = static_cast<uint32_t>(n);
+      else if (arg == "--start-tick") options.StartTick = static_cast<uint32_t>(n);
+      else options.MaxGrowthKb = static_cast<uint64_t>(n);
+    }
     if (!ok) {
-      std::fprintf(stderr, "vresk-soak: bad argument %s %s\n%s", arg.c_str(), value, Usage);
+      std::fprintf(stderr, "vresk-soak: bad argument %s%s%s\n%s", arg.c_str(), arg.empty() ? "" : " ",
+                   value.c_str(), Usage);
       return 2;
     }
   }
