@@ -14,8 +14,6 @@
 
 namespace {
 
-// Entity kinds the compiler accepts: those the game has models for.
-
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // Whether the compiler reads the text back as exactly these bits.

@@ -1,3 +1,6 @@
+// The map language compiler: a tokenizer, then one parser that turns each
+// statement (pieces, shapes, entities, styles) into pieces and entities of a
+// TMap, with errors that name the file, line and statement.
 #include "mapc/MapCompiler.h"
 
 #include <bit>
@@ -18,9 +21,9 @@
 
 namespace {
 
-// Entity kinds the game has models for: monsters 0..2, plants and decorations
-// 0..1. A kind outside these would fail the start-up checks much later and far
-// from the line that caused it.
+// Entity kinds are checked against the game's model lists (MonsterKinds,
+// PlantKinds, DecoKinds): a kind outside them would fail the start-up checks
+// much later and far from the line that caused it.
 constexpr int32_t MaxStepCount = 1000;
 // Generated geometry multiplies and divides coordinates; within this range
 // every result stays finite. Raw meshes and entities take any finite value.

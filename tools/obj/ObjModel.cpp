@@ -1,3 +1,6 @@
+// OBJ import and export: each frame's OBJ file is read with tinyobjloader and
+// checked against the first frame's corners; export writes every frame's
+// vertices with the shared texture coordinates and triangles.
 #include "obj/ObjModel.h"
 
 #include <algorithm>
