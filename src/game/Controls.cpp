@@ -54,10 +54,14 @@ void WalkPlayer() {
   double step = IsKeyHeld(VK_SHIFT) ? TimeFactor : TimeFactor * WalkStep;
 
   // The view looks along (-S, -C); its left side is (-C, S).
+  const double fromX = PlayerX, fromZ = PlayerZ;
   MoveAlong(SpeedForward, heldForward, -S, -C, step);
   MoveAlong(SpeedLeft, heldLeft, -C, S, step);
   MoveAlong(SpeedRight, heldRight, C, -S, step);
   MoveAlong(SpeedBack, heldBack, S, C, step);
+  // The physics step checks this walk against the walls, in parts if long.
+  PlayerWalkX = PlayerX - fromX;
+  PlayerWalkZ = PlayerZ - fromZ;
 }
 
 void CheckFireKey() {

@@ -80,6 +80,9 @@ void MoveMonster(TMultiOb& Monster) {
   double f = TimeFactor * WalkPerFrame;
   Monster.Position.X = Monster.Position.X + h.V * f;
   Monster.Position.Z = Monster.Position.Z + h.U * f;
+  // The physics step checks this walk against the walls, in parts if long.
+  Monster.WalkX = h.V * f;
+  Monster.WalkZ = h.U * f;
 }
 
 void SeparateMonsters() {

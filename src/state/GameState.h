@@ -109,6 +109,12 @@ using TTextureList = std::vector<TTextureName>;
   X(double, SpeedLeft, 0, 22, "ramp factor of A, 0 to 1", "game/Controls", "game/Controls")            \
   X(double, SpeedRight, 0, 23, "ramp factor of D, 0 to 1", "game/Controls", "game/Controls")           \
   X(double, SpeedBack, 0, 24, "ramp factor of S, 0 to 1", "game/Controls", "game/Controls")            \
+  /* The walk of this frame not yet checked against the walls: the physics */                        \
+  /* step splits a walk longer than the wall push can hold into parts */                                \
+  X(double, PlayerWalkX, 0, 0, "map units; X distance walked in this frame", "game/Controls",          \
+    "game/Physics")                                                                                    \
+  X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame", "game/Controls",          \
+    "game/Physics")                                                                                    \
   /* The floor query's answer, owned by the geometry code */                                           \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
     "game/Geometry", "game/Jumping render/World")                                                      \

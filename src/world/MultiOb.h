@@ -23,6 +23,9 @@ public:
   int32_t FallStart = 0;
   int32_t Health = 50;
   bool Falling = false;
+  // Monsters: the horizontal distance walked in this frame, not yet checked
+  // against the walls (set by walking, used and cleared by the physics step).
+  double WalkX = 0, WalkZ = 0;
   std::vector<double> FallTable = std::vector<double>(FallTableLength, 0.0);
 
   TMultiOb() = default;
