@@ -191,9 +191,83 @@ struct TCounts {
   size_t MostGores = 0;
 };
 
+// The simulated player: segments of held keys and steady turns, now and
+// then hunting the nearest monster, and a jump now and then. Everything it
+// chooses comes from its own seeded generator, so a run is the same every time.
+class TSoakPlayer {
+public:
+  explicit TSoakPlayer(uint32_t seed) : Play(seed) {}
+
+  // A new segment of play now and then; within it, the keys stay as chosen
+  // and the view turns at a steady rate with a little jitter, or, when
+  // hunting, towards the nearest living monster. The cursor moves relative to
+  // where it is, as a mouse does; mouse look re-centres it.
+  void Steer(TScriptedPlatform& platform, int64_t& jumps) {
+    Platform = &platform;
+    if (SegmentFramesLeft-- <= 0) {
+      SegmentFramesLeft = 12 + Play.Below(176); // 0.2 to 3 s
+      Hunting = Play.Chance(40);
+      Hold(VK_W, Hunting || Play.Chance(60));
+      Hold(VK_S, !Platform->KeyHeld(VK_W) && Play.Chance(25));
+      Hold(VK_A, Play.Chance(20));
+      Hold(VK_D, !Platform->KeyHeld(VK_A) && Play.Chance(20));
+      Hold(VK_SHIFT, Play.Chance(30));
+      Hold(VK_LBUTTON, Hunting || Play.Chance(25));
+      TurnRate = Play.Below(41) - 20;
+      PitchRate = Play.Below(7) - 3;
+    }
+    int32_t dx = TurnRate + Play.Below(5) - 2;
+    int32_t dy = PitchRate + Play.Below(3) - 1;
+    if (Hunting) AimAtNearestMonster(dx, dy);
+    // Keep the view within reach of the horizon: looking at the sky for
+    // hours would test nothing.
+    if ((CameraPitch > 60 && dy < 0) || (CameraPitch < -60 && dy > 0)) dy = -dy;
+    Platform->Cursor.X += dx;
+    Platform->Cursor.Y += dy;
+    // Space: pressed now and then, held for a few frames, with the key-down
+    // event a real window sends.
+    if (SpaceFramesLeft > 0 && --SpaceFramesLeft == 0) Platform->Hold(VK_SPACE, false);
+    if (SpaceFramesLeft == 0 && Play.Below(120) == 0) {
+      Platform->Hold(VK_SPACE, true);
+      Platform->QueueKeyDown(VK_SPACE);
+      SpaceFramesLeft = 2 + Play.Below(10);
+      ++jumps;
+    }
+  }
+
+private:
+  // The view with CameraYaw A looks along (-sin A, -cos A), and a pixel to the
+  // right turns CameraYaw by -1/8 degree.
+  void AimAtNearestMonster(int32_t& dx, int32_t& dy) const {
+    const TMultiOb* nearest = nullptr;
+    double best = 0;
+    for (const auto& m : GameMap->Monsters) {
+      if (m->State == MonsterDead || m->Health <= 0) continue;
+      const double d = std::hypot(m->Position.X - PlayerX, m->Position.Z - PlayerZ);
+      if (!nearest || d < best) nearest = m.get(), best = d;
+    }
+    if (!nearest) return;
+    const double want = std::atan2(-(nearest->Position.X - PlayerX), -(nearest->Position.Z - PlayerZ)) * 180 / M_PI;
+    const double turn = std::remainder(want - CameraYaw, 360.0);
+    dx = static_cast<int32_t>(std::clamp(-turn * 8, -40.0, 40.0));
+    dy = static_cast<int32_t>(std::clamp(CameraPitch * 8, -8.0, 8.0));
+  }
+
+  void Hold(int vk, bool held) {
+    const bool was = Platform->KeyHeld(vk);
+    Platform->Hold(vk, held);
+    if (held && !was && vk != VK_LBUTTON) Platform->QueueKeyDown(vk);
+  }
+
+  TPlayRandom Play;
+  TScriptedPlatform* Platform = nullptr;
+  int32_t SegmentFramesLeft = 0, SpaceFramesLeft = 0, TurnRate = 0, PitchRate = 0;
+  bool Hunting = false;
+};
+
 class TSoak {
 public:
-  explicit TSoak(const TOptions& options) : Options(options), Play(options.Seed) {}
+  explicit TSoak(const TOptions& options) : Options(options), Player(options.Seed) {}
 
   int Run() {
     StartGame();
@@ -206,7 +280,7 @@ public:
     // a shorter run.
     WarmUpFrames = std::min(FramesPerHour, frames / 4);
     for (Frame = 1; Frame <= frames; ++Frame) {
-      Steer();
+      Player.Steer(*Platform, Counts.Jumps);
       Platform->AdvanceMicroseconds(FrameUs);
       Application.ProcessOnce(false);
       if (!Check()) return 1;
@@ -235,65 +309,6 @@ private:
       std::fprintf(stderr, "soak: start-up left no map\n");
       std::exit(1);
     }
-  }
-
-  // A new segment of play now and then; within it, the keys stay as chosen
-  // and the view turns at a steady rate with a little jitter, or, when
-  // hunting, towards the nearest living monster. The cursor moves relative to
-  // where it is, as a mouse does; mouse look re-centres it.
-  void Steer() {
-    if (SegmentFramesLeft-- <= 0) {
-      SegmentFramesLeft = 12 + Play.Below(176); // 0.2 to 3 s
-      Hunting = Play.Chance(40);
-      Hold(VK_W, Hunting || Play.Chance(60));
-      Hold(VK_S, !Platform->KeyHeld(VK_W) && Play.Chance(25));
-      Hold(VK_A, Play.Chance(20));
-      Hold(VK_D, !Platform->KeyHeld(VK_A) && Play.Chance(20));
-      Hold(VK_SHIFT, Play.Chance(30));
-      Hold(VK_LBUTTON, Hunting || Play.Chance(25));
-      TurnRate = Play.Below(41) - 20;
-      PitchRate = Play.Below(7) - 3;
-    }
-    int32_t dx = TurnRate + Play.Below(5) - 2;
-    int32_t dy = PitchRate + Play.Below(3) - 1;
-    if (Hunting) AimAtNearestMonster(dx, dy);
-    // Keep the view within reach of the horizon: looking at the sky for
-    // hours would test nothing.
-    if ((CameraPitch > 60 && dy < 0) || (CameraPitch < -60 && dy > 0)) dy = -dy;
-    Platform->Cursor.X += dx;
-    Platform->Cursor.Y += dy;
-    // Space: pressed now and then, held for a few frames, with the key-down
-    // event a real window sends.
-    if (SpaceFramesLeft > 0 && --SpaceFramesLeft == 0) Platform->Hold(VK_SPACE, false);
-    if (SpaceFramesLeft == 0 && Play.Below(120) == 0) {
-      Platform->Hold(VK_SPACE, true);
-      Platform->QueueKeyDown(VK_SPACE);
-      SpaceFramesLeft = 2 + Play.Below(10);
-      ++Counts.Jumps;
-    }
-  }
-
-  // The view with CameraYaw A looks along (-sin A, -cos A), and a pixel to the
-  // right turns CameraYaw by -1/8 degree.
-  void AimAtNearestMonster(int32_t& dx, int32_t& dy) const {
-    const TMultiOb* nearest = nullptr;
-    double best = 0;
-    for (const auto& m : GameMap->Monsters) {
-      if (m->State == MonsterDead || m->Health <= 0) continue;
-      const double d = std::hypot(m->Position.X - PlayerX, m->Position.Z - PlayerZ);
-      if (!nearest || d < best) nearest = m.get(), best = d;
-    }
-    if (!nearest) return;
-    const double want = std::atan2(-(nearest->Position.X - PlayerX), -(nearest->Position.Z - PlayerZ)) * 180 / M_PI;
-    const double turn = std::remainder(want - CameraYaw, 360.0);
-    dx = static_cast<int32_t>(std::clamp(-turn * 8, -40.0, 40.0));
-    dy = static_cast<int32_t>(std::clamp(CameraPitch * 8, -8.0, 8.0));
-  }
-
-  void Hold(int vk, bool held) {
-    const bool was = Platform->KeyHeld(vk);
-    Platform->Hold(vk, held);
-    if (held && !was && vk != VK_LBUTTON) Platform->QueueKeyDown(vk);
   }
 
   bool Fail(const std::string& what) const {
@@ -340,7 +355,7 @@ private:
   void KeepPlaying() {
     // Counted from the game's own state changes, to show the play really
     // shot, hit and killed.
-    if (GunState == 1 && LastGunState != 1) ++Counts.Shots;
+    if (GunState == GunFiring && LastGunState != GunFiring) ++Counts.Shots;
     LastGunState = GunState;
     Counts.MostGores = std::max(Counts.MostGores, GameMap->Gores.size());
     // A gore starts its animation at the tick of the frame that spawned it.
@@ -441,11 +456,9 @@ private:
   }
 
   const TOptions& Options;
-  TPlayRandom Play;
+  TSoakPlayer Player;
   TScriptedPlatform* Platform = nullptr;
   int64_t Frame = 0, WarmUpFrames = 0;
-  int32_t SegmentFramesLeft = 0, SpaceFramesLeft = 0, TurnRate = 0, PitchRate = 0;
-  bool Hunting = false;
   TGLVectord3 Anchor; // where the player was when last seen moving
   int64_t AnchorFrame = 0;
   int32_t LastGunState = 0;
