@@ -1,6 +1,8 @@
 // The tools' command-line reader.
 #include "common/Args.h"
 
+#include <cstdio>
+
 bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSpec>& options,
                std::vector<TArgItem>& items, std::string& error) {
   items.clear();
@@ -43,4 +45,9 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSp
     items.push_back({name, value});
   }
   return true;
+}
+
+int UsageFailure(const char* tool, const char* usage, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s", tool, what.c_str(), usage);
+  return 2;
 }

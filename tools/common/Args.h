@@ -24,3 +24,7 @@ struct TArgItem {
 // "--json takes no value".
 bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSpec>& options,
                std::vector<TArgItem>& items, std::string& error);
+
+// A usage error: "tool: what", then the usage text, on standard error; the
+// tools' exit status for bad usage, 2.
+int UsageFailure(const char* tool, const char* usage, const std::string& what);

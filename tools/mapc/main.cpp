@@ -15,10 +15,7 @@ namespace {
 constexpr const char* Usage =
     "usage: vresk-mapc SOURCE -o OUT\n       vresk-mapc --decompile MAPFILE -o OUT.vmap\n";
 
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "vresk-mapc: %s\n%s", what.c_str(), Usage);
-  return 2;
-}
+int UsageError(const std::string& what) { return UsageFailure("vresk-mapc", Usage, what); }
 
 } // namespace
 

@@ -18,10 +18,7 @@ const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
     "SCRIPT may be - for standard input.\n";
 
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "vresk-sim: %s\n%s", what.c_str(), Usage);
-  return 2;
-}
+int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
 
 } // namespace
 

@@ -477,10 +477,8 @@ int main(int argc, char** argv) {
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
                  {{"--hours", true}, {"--seed", true}, {"--start-tick", true}, {"--max-growth-kb", true},
                   {"--data", true}, {"--help", false}, {"-h", false}},
-                 items, error)) {
-    std::fprintf(stderr, "vresk-soak: %s\n%s", error.c_str(), Usage);
-    return 2;
-  }
+                 items, error))
+    return UsageFailure("vresk-soak", Usage, error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
     const std::string& value = item.Value;
