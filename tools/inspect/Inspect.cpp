@@ -1,3 +1,5 @@
+// The inspector: each summary is built from the game's own readers and
+// start-up steps, so that what it reports is what the game would load.
 #include "inspect/Inspect.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// TReport's two printings: indented text for reading, JSON with exact numbers
+// (the tools' one number rule) for scripts.
 #include "inspect/Report.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The map decompiler: every number is written so that the compiler reads back
+// the same bits, in decimal where that is exact and in hex otherwise.
 #include "mapc/Decompile.h"
 
 #include <algorithm>
