@@ -245,7 +245,8 @@ def main(path):
         if w and w[0] in ("#@floor", "#@wallx", "#@wallz"):
             j = i + 1
             while j < len(lines) and lines[j].strip() != "#@end":
-                if lines[j].split()[:1] and lines[j].split()[0].startswith("#@") and lines[j].split()[0] != "#@end":
+                # Another directive first: this one's #@end is missing.
+                if lines[j].startswith("#@"):
                     sys.exit(f"{path}:{i + 1}: {w[0]} has no #@end before line {j + 1}")
                 j += 1
             if j == len(lines):
