@@ -206,8 +206,9 @@ namespace {
 // Where a player standing on floor H at one grid point can get to, by the
 // map's own geometry: a walk to the next point finds its floor as the height
 // update does (a step up of 0.2 at most, any drop) and meets no wall face
-// within the probe reach at knee or head height; a jump goes up to 0.9. Wall faces are sorted into a coarse grid first, so the walk
-// over the whole level tests only the faces near each step.
+// within the probe reach at knee or head height; a jump goes up to 0.9.
+// Wall faces are sorted into a coarse grid first, so the walk over the
+// whole level tests only the faces near each step.
 class TWalkGrid {
 public:
   static constexpr double Cell = 0.25;
