@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <new>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -715,5 +716,10 @@ TMap CompileMapText(const std::string& text, const std::string& fileNameForError
 
 TMap CompileMapFile(const std::string& path) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return CompileMapText(std::string(bytes.begin(), bytes.end()), path);
+  // The map is bounded by the text; only a machine short of memory gets here.
+  try {
+    return CompileMapText(std::string(bytes.begin(), bytes.end()), path);
+  } catch (const std::bad_alloc&) {
+    throw TDataError(path + ": not enough memory to compile it");
+  }
 }

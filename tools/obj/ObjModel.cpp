@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -451,7 +452,11 @@ TObjekt ImportObjFrames(const std::vector<std::string>& paths, TObjImportNotes* 
   std::vector<TObjFile> files;
   files.reserve(paths.size());
   for (size_t f = 0; f < paths.size(); ++f) {
-    files.push_back(ReadObjFile(paths[f]));
+    try {
+      files.push_back(ReadObjFile(paths[f]));
+    } catch (const std::bad_alloc&) {
+      throw TDataError(paths[f] + ": not enough memory to import it");
+    }
     if (f > 0) CheckSameLayout(files[0], files[f], f);
   }
   const TObjFile& first = files[0];
