@@ -152,8 +152,17 @@ TSimScriptError::TSimScriptError(int line, const std::string& what)
 
 // What is quoted from the script is printed escaped: a NUL byte cannot cut
 // the message short, nor binary reach the terminal.
+namespace {
+std::string& ScriptName() {
+  static std::string name = "script";
+  return name;
+}
+} // namespace
+
+void SetSimScriptName(const std::string& name) { ScriptName() = name; }
+
 std::string SimScriptMessage(int line, const std::string& what) {
-  return "script:" + std::to_string(line) + ": " + Printable(what, std::string::npos);
+  return ScriptName() + ":" + std::to_string(line) + ": " + Printable(what, std::string::npos);
 }
 
 int SimKeyCode(const std::string& name) {

@@ -90,14 +90,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Errors name the script file; "script" stands for standard input.
+  if (scriptPath != "-") SetSimScriptName(scriptPath);
   std::vector<TSimCommand> script;
   try {
     script = ParseSimScript(text.str());
   } catch (const TSimScriptError& e) {
-    // "script:LINE: ..." names the file it came from, unless that was stdin.
-    const std::string what = e.what();
-    const std::string named = scriptPath != "-" && what.rfind("script:", 0) == 0 ? scriptPath + what.substr(6) : what;
-    std::fprintf(stderr, "%s\n", named.c_str());
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
   return RunSimScript(options, script, stdout, stderr);
