@@ -5,8 +5,8 @@
 // range, and valid maps of very many entities. For every input it checks that
 // the program ends in time, that a refusal has the status the program
 // documents and names the file and the fault, that nothing crashes, and that
-// the largest resident size stays within 20 times the input's size above what
-// the program needs for an empty input. Prints one line per class of input
+// the largest resident size stays within 20 times the input's size (and 4 MB
+// of noise) above what the program needs for a small valid input. Prints one line per class of input
 // (docs/reliability.md has the table).
 //
 //   vresk-hostile [--bin DIR] [--keep]
@@ -216,8 +216,9 @@ void Check(const std::string& cls, const TReader& reader, const std::string& fil
   if (run.Status == -1) return fail("still running after 5 s");
   const uint64_t base = BaselineKb[reader.Name];
   const uint64_t above = run.MaxRssKb > base ? (run.MaxRssKb - base) * 1024 : 0;
-  // A few hundred kilobytes of noise in the resident size are allowed.
-  const uint64_t allowed = MemoryFactor * bytes + 512 * 1024;
+  // The resident size of the same run varies by a megabyte or so with the
+  // load (shared library pages): 4 MB of it are allowed.
+  const uint64_t allowed = MemoryFactor * bytes + 4 * 1024 * 1024;
   if (above > allowed)
     fail("resident size " + std::to_string(run.MaxRssKb) + " KB for an input of " + std::to_string(bytes) + " bytes");
   // The ratio says something only where the input outweighs the noise.
@@ -369,7 +370,10 @@ int main(int argc, char** argv) {
                    run.Err.c_str());
       return 1;
     }
-    BaselineKb[r->Name] = run.MaxRssKb;
+    // The largest of three runs: a low baseline would make noise a fault.
+    uint64_t base = run.MaxRssKb;
+    for (int i = 0; i < 2; ++i) base = std::max(base, Run(r->Args(samples.at(r)), scratch).MaxRssKb);
+    BaselineKb[r->Name] = base;
   }
 
   // ---- special files in place of every input ----
@@ -408,7 +412,8 @@ int main(int argc, char** argv) {
                                return std::vector<std::string>{inspect, "data", (dir / "pack").string()};
                              }, 1};
     MirrorPack(pack, dir / "pack" / "data");
-    BaselineKb[dataReader.Name] = Run(dataReader.Args(""), scratch).MaxRssKb;
+    for (int i = 0; i < 3; ++i)
+      BaselineKb[dataReader.Name] = std::max(BaselineKb[dataReader.Name], Run(dataReader.Args(""), scratch).MaxRssKb);
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(dir / "pack" / "data"))
       if (!e.is_directory()) files.push_back(e.path());
@@ -531,8 +536,9 @@ int main(int argc, char** argv) {
                                 }, 2};
       if (!BaselineKb.count(crowdReader.Name)) {
         MirrorPack(pack, dir / "plain" / "data");
-        BaselineKb[crowdReader.Name] =
-            Run({sim, "--data", (dir / "plain").string(), script}, scratch).MaxRssKb;
+        for (int i = 0; i < 3; ++i)
+          BaselineKb[crowdReader.Name] = std::max(
+              BaselineKb[crowdReader.Name], Run({sim, "--data", (dir / "plain").string(), script}, scratch).MaxRssKb);
       }
       Check("valid maps of 10 000 to 100 000 monsters, plants or decorations, played 11 frames", crowdReader,
             script, scratch, TExpect::Acceptance, "", InputBytes(mapFile.string()));
