@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/FrameCounter.h"
+#include "app/Options.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
@@ -16,6 +18,7 @@ void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
   // the next event (done is left set).
   if (PlatformBackend().WindowMinimised() || !Active()) return;
+  FollowWindow();
   UpdateFrameClock();
   MouseLook();
   PlayerControls();
@@ -25,6 +28,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdateCombat();
   if (GraphicsEnabled) {
     RenderFrame();
+    if (ShowFrameCounter) DrawFrameCounter();
     PresentFrame();
   }
   done = false;

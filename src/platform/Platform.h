@@ -12,7 +12,11 @@
 // Virtual-key codes of the keys the game reads.
 enum : int {
   VK_LBUTTON = 1,
+  VK_RETURN = 13,
   VK_SHIFT = 16,
+  VK_MENU = 18, // Alt
+  VK_F11 = 0x7A,
+  VK_F12 = 0x7B,
   VK_ESCAPE = 27,
   VK_SPACE = 32,
   VK_A = 65,
@@ -74,6 +78,8 @@ public:
   virtual void SetSwapInterval(int interval) = 0;
   virtual void SetWindowBounds(const TRect& bounds) = 0;
   virtual TRect WindowBounds() = 0;
+  // A frame and caption bar (a normal window) or none (the screen cover).
+  virtual void SetWindowBordered(bool) {}
   virtual void ShowMainWindow() = 0;
   virtual bool WindowActive() = 0;
   virtual bool WindowMinimised() = 0;
@@ -121,4 +127,7 @@ inline int32_t TickDiff(uint32_t a, uint32_t b) {
 inline uint32_t TickDiffUnsigned(uint32_t a, uint32_t b) { return a - b; }
 
 // The SDL backend (the game) and the scripted backend (tests, simulator).
-std::unique_ptr<TPlatformBackend> MakeSdlBackend();
+// display: the monitor whose area is "the screen" (screen coordinates count
+// from its corner); relativeMouse: SDL's relative mode from the start instead
+// of warping the cursor.
+std::unique_ptr<TPlatformBackend> MakeSdlBackend(int display = 0, bool relativeMouse = false);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <ctime>
+#include <string>
 
 #include "platform/SdlGL.h"
 
@@ -49,6 +50,8 @@ public:
   // then show up as leaks in sanitizer runs.
   ~TSdlPlatform() override = default;
 
+  TSdlPlatform(int display, bool relativeMouse) : Display(display), StartRelative(relativeMouse) {}
+
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,
     // and wrapping at 2^32 like the tick the game was made for.
@@ -73,6 +76,8 @@ public:
     case VK_SHIFT: return Held[SDL_SCANCODE_LSHIFT] || Held[SDL_SCANCODE_RSHIFT];
     case VK_ESCAPE: return Held[SDL_SCANCODE_ESCAPE];
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
+    case VK_MENU: return Held[SDL_SCANCODE_LALT] || Held[SDL_SCANCODE_RALT];
+    case VK_RETURN: return Held[SDL_SCANCODE_RETURN] || Held[SDL_SCANCODE_KP_ENTER];
     default: break;
     }
     if (vk >= 'A' && vk <= 'Z') {
@@ -101,12 +106,12 @@ public:
     SDL_GetMouseState(&x, &y);
     int wx = 0, wy = 0;
     if (Window) SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &wx, &wy);
-    return {x + wx, y + wy};
+    return {x + wx - Origin.X, y + wy - Origin.Y};
   }
 
   void SetCursorPos(int32_t x, int32_t y) override {
     if (!VideoReady()) return;
-    if (!RelativeMouse && SDL_WarpMouseGlobal(x, y) == 0) return;
+    if (!RelativeMouse && SDL_WarpMouseGlobal(x + Origin.X, y + Origin.Y) == 0) return;
     // No warping here (some Wayland sessions): the cursor becomes a virtual
     // one moved by relative motion, in the same pixels.
     if (!RelativeMouse) {
@@ -123,7 +128,7 @@ public:
 
   TPoint ScreenSize() override {
     SDL_Rect r{};
-    if (!VideoReady() || SDL_GetDisplayBounds(0, &r) != 0) return {};
+    if (!VideoReady() || SDL_GetDisplayBounds(Display, &r) != 0) return {};
     return {r.w, r.h};
   }
 
@@ -139,7 +144,26 @@ public:
       error = SdlNoDisplayMessage();
       return false;
     }
-    return SdlCreateWindow(desc, true, &Window, error);
+    if (Display != 0) {
+      const int count = SDL_GetNumVideoDisplays();
+      SDL_Rect r{};
+      if (Display >= count || SDL_GetDisplayBounds(Display, &r) != 0) {
+        error = "there is no display " + std::to_string(Display) + " (this desktop has " +
+                std::to_string(count) + (count == 1 ? " display, number 0)" : " displays, 0 to " +
+                std::to_string(count - 1) + ")");
+        return false;
+      }
+      Origin = {r.x, r.y};
+    }
+    TWindowDesc placed = desc;
+    placed.Bounds.Left += Origin.X;
+    placed.Bounds.Top += Origin.Y;
+    if (!SdlCreateWindow(placed, true, &Window, error)) return false;
+    if (StartRelative) {
+      RelativeMouse = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+      SDL_GetRelativeMouseState(nullptr, nullptr);
+    }
+    return true;
   }
 
   bool CreateGLContext(std::string& error) override {
@@ -149,13 +173,24 @@ public:
 
   void* GLProcAddress(const char* name) override { return Context ? SdlGLProcAddress(name) : nullptr; }
   void SetSwapInterval(int interval) override { SdlSetSwapInterval(interval); }
-  void SetWindowBounds(const TRect& bounds) override { SdlSetWindowBounds(Window, bounds); }
+  void SetWindowBounds(const TRect& bounds) override {
+    TRect placed = bounds;
+    placed.Left += Origin.X;
+    placed.Top += Origin.Y;
+    SdlSetWindowBounds(Window, placed);
+  }
+
+  void SetWindowBordered(bool bordered) override {
+    if (Window) SDL_SetWindowBordered(static_cast<SDL_Window*>(Window), bordered ? SDL_TRUE : SDL_FALSE);
+  }
 
   TRect WindowBounds() override {
     TRect r;
     if (!Window) return r;
     SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &r.Left, &r.Top);
     SDL_GetWindowSize(static_cast<SDL_Window*>(Window), &r.Width, &r.Height);
+    r.Left -= Origin.X;
+    r.Top -= Origin.Y;
     return r;
   }
 
@@ -248,8 +283,15 @@ private:
   std::string Ignored;
   bool RelativeMouse = false;
   TPoint Virtual;
+  // The chosen display and its corner in SDL's global coordinates: the game's
+  // screen coordinates count from there. Display 0 keeps SDL's coordinates.
+  int Display = 0;
+  bool StartRelative = false;
+  TPoint Origin;
 };
 
 } // namespace
 
-std::unique_ptr<TPlatformBackend> MakeSdlBackend() { return std::make_unique<TSdlPlatform>(); }
+std::unique_ptr<TPlatformBackend> MakeSdlBackend(int display, bool relativeMouse) {
+  return std::make_unique<TSdlPlatform>(display, relativeMouse);
+}

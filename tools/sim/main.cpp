@@ -9,12 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 
 namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
+    "       vresk-sim [--data DIR] [--render [--shots DIR]] --demo FILE\n"
     "SCRIPT may be - for standard input.\n";
 
 int UsageError(const std::string& what) {
@@ -45,10 +47,12 @@ int main(int argc, char** argv) {
   options.DataDir = ExecutableDir(argv[0]);
   std::string scriptPath;
   bool haveScript = false;
+  std::string demoPath, shotsDir;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
-    bool takesValue = arg == "--data" || arg == "--seed" || arg == "--screen" || arg == "--start-tick";
+    bool takesValue = arg == "--data" || arg == "--seed" || arg == "--screen" || arg == "--start-tick" ||
+                      arg == "--demo" || arg == "--shots";
     if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
       value = arg.substr(eq + 1);
       arg.erase(eq);
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
+    } else if (arg == "--demo" || arg == "--shots") {
+      if (value.empty()) return UsageError(arg + " needs a file");
+      (arg == "--demo" ? demoPath : shotsDir) = value;
     } else if (arg == "--render" && !takesValue) {
       options.Render = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -88,12 +95,15 @@ int main(int argc, char** argv) {
       return UsageError("unknown option '" + arg + "'");
     }
   }
-  if (!haveScript) return UsageError("no script");
+  if (!demoPath.empty() && haveScript) return UsageError("a script or --demo, not both");
+  if (!shotsDir.empty() && (demoPath.empty() || !options.Render)) return UsageError("--shots needs --demo and --render");
+  if (demoPath.empty() && !haveScript) return UsageError("no script");
   // The data directory is fixed before the game starts: a relative one is
   // taken from where vresk-sim was started.
   std::error_code ec;
   options.DataDir = std::filesystem::absolute(options.DataDir, ec).lexically_normal().string();
   while (options.DataDir.size() > 1 && options.DataDir.back() == '/') options.DataDir.pop_back();
+  if (!demoPath.empty()) return RunSimDemo(options, demoPath, shotsDir, stdout, stderr);
 
   std::stringstream text;
   if (scriptPath == "-") {

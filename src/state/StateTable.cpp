@@ -1,5 +1,5 @@
 // The variable and entity-field tables behind set, print and dump.
-#include "sim/SimState.h"
+#include "state/StateTable.h"
 
 #include <cerrno>
 #include <charconv>
