@@ -5,6 +5,7 @@
 
 #include "app/FrameCounter.h"
 #include "app/Options.h"
+#include "app/Screenshot.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
@@ -29,6 +30,7 @@ void TForm1::FrameLoop(bool& done) {
   if (GraphicsEnabled) {
     RenderFrame();
     if (ShowFrameCounter) DrawFrameCounter();
+    ScreenshotBeforePresent();
     PresentFrame();
   }
   done = false;

@@ -18,25 +18,45 @@
 
 #include "app/Options.h"
 #include "assets/Picture.h"
+#include "platform/Platform.h"
 #include "state/GameState.h"
 
 std::string ScreenshotFolder;
 
 namespace {
-bool ReadFrontBuffer(TFrameImage& image) {
-  image.Width = ViewWidth;
-  image.Height = ViewHeight;
-  if (image.Width <= 0 || image.Height <= 0) return false;
-  image.Pixels.assign(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_FRONT);
-  glReadPixels(0, 0, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels.data());
-  glReadBuffer(GL_BACK);
-  return glGetError() == GL_NO_ERROR;
+bool Pending = false;
+
+bool ReadFromPlatform(TFrameImage& image) {
+  return PlatformBackend().ReadPresentedFrame(image.Width, image.Height, image.Pixels);
 }
+
+std::string WriteScreenshot(const TFrameImage& image);
 } // namespace
 
-std::function<bool(TFrameImage&)> PresentedFrameSource = ReadFrontBuffer;
+TFrameImage ReadBackBuffer() {
+  TFrameImage image;
+  image.Width = ViewWidth;
+  image.Height = ViewHeight;
+  if (image.Width <= 0 || image.Height <= 0) return image;
+  std::vector<uint8_t> bottom(static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE, bottom.data());
+  const size_t row = static_cast<size_t>(image.Width) * 4;
+  image.Pixels.resize(bottom.size());
+  for (int32_t y = 0; y < image.Height; ++y)
+    std::copy_n(bottom.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image.Height - 1 - y)), row,
+                image.Pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+  return image;
+}
+
+void ScreenshotBeforePresent() {
+  if (!Pending) return;
+  Pending = false;
+  WriteScreenshot(ReadBackBuffer());
+}
+
+std::function<bool(TFrameImage&)> PresentedFrameSource = ReadFromPlatform;
 
 std::string ScreenshotDirectory() {
   if (!ScreenshotFolder.empty()) return ScreenshotFolder;
@@ -59,7 +79,15 @@ std::string ScreenshotName(int64_t unixSeconds, int serial) {
 
 std::string TakeScreenshot() {
   TFrameImage image;
-  if (!PresentedFrameSource || !PresentedFrameSource(image) || image.Width <= 0 || image.Height <= 0) {
+  if (PresentedFrameSource && PresentedFrameSource(image)) return WriteScreenshot(image);
+  Pending = true;
+  return {};
+}
+
+namespace {
+std::string WriteScreenshot(const TFrameImage& image) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Pixels.size() != static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) * 4) {
     std::fprintf(stderr, "vresk: screenshot: no frame to save\n");
     return {};
   }
@@ -83,11 +111,7 @@ std::string TakeScreenshot() {
     std::fprintf(stderr, "vresk: screenshot: 1000 screenshots in %s this second already\n", dir.c_str());
     return {};
   }
-  const size_t row = static_cast<size_t>(image.Width) * 4;
-  std::vector<uint8_t> top(image.Pixels.size());
-  for (int32_t y = 0; y < image.Height; ++y)
-    std::copy_n(image.Pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(image.Height - 1 - y)),
-                row, top.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)));
+  std::vector<uint8_t> top = image.Pixels;
   for (size_t i = 3; i < top.size(); i += 4) top[i] = 255;
   try {
     WritePng(path, static_cast<uint32_t>(image.Width), static_cast<uint32_t>(image.Height), top);
@@ -99,3 +123,4 @@ std::string TakeScreenshot() {
   std::fflush(stdout);
   return path;
 }
+} // namespace

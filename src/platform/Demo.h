@@ -97,6 +97,9 @@ public:
   bool WindowActive() override;
   bool WindowMinimised() override;
   void SwapBuffers() override { Inner->SwapBuffers(); }
+  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
+    return Inner->ReadPresentedFrame(w, h, rgba);
+  }
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
   bool ErrorDialog(const std::string& title, const std::string& text) override {
     return Inner->ErrorDialog(title, text);
@@ -153,6 +156,9 @@ public:
   bool WindowActive() override;
   bool WindowMinimised() override;
   void SwapBuffers() override { Inner->SwapBuffers(); }
+  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
+    return Inner->ReadPresentedFrame(w, h, rgba);
+  }
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
   bool ErrorDialog(const std::string& title, const std::string& text) override {
     return Inner->ErrorDialog(title, text);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Virtual-key codes of the keys the game reads.
 enum : int {
@@ -84,6 +85,9 @@ public:
   virtual bool WindowActive() = 0;
   virtual bool WindowMinimised() = 0;
   virtual void SwapBuffers() = 0;
+  // The picture the window shows now (the last presented frame), RGBA rows
+  // top first; false where the window system cannot say.
+  virtual bool ReadPresentedFrame(int32_t&, int32_t&, std::vector<uint8_t>&) { return false; }
 
   // Delivers pending events; with wait set, first sleeps until one arrives.
   virtual void PumpEvents(bool wait, const TWindowEvents& sink) = 0;

@@ -2,6 +2,11 @@
 // window with its GL context, events and the error dialog. TApplication
 // installs it at start-up; nothing else includes SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 #include <array>
 #include <ctime>
@@ -50,7 +55,7 @@ public:
   // then show up as leaks in sanitizer runs.
   ~TSdlPlatform() override = default;
 
-  TSdlPlatform(int display, bool relativeMouse) : Display(display), StartRelative(relativeMouse) {}
+  TSdlPlatform(int display, bool relativeMouse) : DisplayIndex(display), StartRelative(relativeMouse) {}
 
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,
@@ -128,7 +133,7 @@ public:
 
   TPoint ScreenSize() override {
     SDL_Rect r{};
-    if (!VideoReady() || SDL_GetDisplayBounds(Display, &r) != 0) return {};
+    if (!VideoReady() || SDL_GetDisplayBounds(DisplayIndex, &r) != 0) return {};
     return {r.w, r.h};
   }
 
@@ -144,11 +149,11 @@ public:
       error = SdlNoDisplayMessage();
       return false;
     }
-    if (Display != 0) {
+    if (DisplayIndex != 0) {
       const int count = SDL_GetNumVideoDisplays();
       SDL_Rect r{};
-      if (Display >= count || SDL_GetDisplayBounds(Display, &r) != 0) {
-        error = "there is no display " + std::to_string(Display) + " (this desktop has " +
+      if (DisplayIndex >= count || SDL_GetDisplayBounds(DisplayIndex, &r) != 0) {
+        error = "there is no display " + std::to_string(DisplayIndex) + " (this desktop has " +
                 std::to_string(count) + (count == 1 ? " display, number 0)" : " displays, 0 to " +
                 std::to_string(count - 1) + ")");
         return false;
@@ -209,6 +214,51 @@ public:
   }
 
   void SwapBuffers() override { SdlSwapWindow(Window); }
+
+  bool ReadPresentedFrame(int32_t& width, int32_t& height, std::vector<uint8_t>& rgba) override {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!Window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(Window), &info) || info.subsystem != SDL_SYSWM_X11)
+      return false;
+    Display* display = info.info.x11.display;
+    ::Window xwindow = info.info.x11.window;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, xwindow, &a) || a.map_state != IsViewable) return false;
+    // A window partly off the screen makes XGetImage fail with an X error,
+    // which must not end the program.
+    XSync(display, False);
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!image) return false;
+    auto shift = [](unsigned long mask) {
+      int s = 0;
+      while (mask && !(mask & 1)) mask >>= 1, ++s;
+      return s;
+    };
+    const int rs = shift(image->red_mask), gs = shift(image->green_mask), bs = shift(image->blue_mask);
+    width = a.width;
+    height = a.height;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        uint8_t* o = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        o[0] = static_cast<uint8_t>((p & image->red_mask) >> rs);
+        o[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
+        o[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
+      }
+    XDestroyImage(image);
+    return true;
+#else
+    (void)width, (void)height, (void)rgba;
+    return false;
+#endif
+  }
 
   void PumpEvents(bool wait, const TWindowEvents& sink) override {
     if (!VideoReady()) return;
@@ -285,7 +335,7 @@ private:
   TPoint Virtual;
   // The chosen display and its corner in SDL's global coordinates: the game's
   // screen coordinates count from there. Display 0 keeps SDL's coordinates.
-  int Display = 0;
+  int DisplayIndex = 0;
   bool StartRelative = false;
   TPoint Origin;
 };

@@ -4,8 +4,6 @@
 // them, so that both read the same inputs in the same order.
 #include "sim/DemoRun.h"
 
-#include <GL/gl.h>
-
 #include <memory>
 
 #include "app/Options.h"
@@ -48,13 +46,7 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   // hidden window has no front buffer to read afterwards.
   TFrameImage last;
   inner->BeforeSwap = [&] {
-    if (shotsDir.empty() || !player->TurnHasKeyDown(player->TurnIndex() + 1, VK_F12)) return;
-    last.Width = ViewWidth;
-    last.Height = ViewHeight;
-    last.Pixels.assign(static_cast<size_t>(last.Width) * static_cast<size_t>(last.Height) * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, last.Width, last.Height, GL_RGBA, GL_UNSIGNED_BYTE, last.Pixels.data());
+    if (!shotsDir.empty() && player->TurnHasKeyDown(player->TurnIndex() + 1, VK_F12)) last = ReadBackBuffer();
   };
   PresentedFrameSource = [&](TFrameImage& image) {
     image = last;
