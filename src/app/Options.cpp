@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -173,11 +175,13 @@ void ReadSettingsText(const std::string& text, const std::string& fileName, TGam
 
 void ReadSettingsFile(const std::string& path, TGameOptions& options) {
   if (path.empty()) return;
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return;
+  if (status.type() != std::filesystem::file_type::regular)
+    throw TOptionError(path + ": the settings file is not a regular file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return;
-    throw TOptionError(path + ": cannot read the settings file");
-  }
+  if (!in) throw TOptionError(path + ": cannot read the settings file");
   std::ostringstream s;
   s << in.rdbuf();
   if (s.str().size() > 1 << 20) throw TOptionError(path + ": not a settings file (over 1 MB)");
@@ -299,4 +303,12 @@ void InstallHotKeys() {
     if (formKeyDown) formKeyDown(sender, key, shift);
     if (!Form1->Closed()) HandleHotKey(key);
   };
+}
+
+std::string DemoSettingsText(const TGameOptions& o) {
+  char text[160];
+  std::snprintf(text, sizeof text, "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n",
+                o.WindowWidth, o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity,
+                o.InvertMouse ? "true" : "false");
+  return text;
 }

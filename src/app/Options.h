@@ -87,3 +87,7 @@ void PaceFrame(int32_t maxFps);
 extern bool ScreenshotsEnabled;
 void HandleHotKey(int vk);
 void InstallHotKeys();
+
+// The options a demo carries so that it plays as it was recorded (window
+// mode and size, sensitivity, inversion), as settings-file lines.
+std::string DemoSettingsText(const TGameOptions& options);

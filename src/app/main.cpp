@@ -32,15 +32,6 @@ std::string OwnDirectory(const char* argv0) {
   return self.parent_path().string();
 }
 
-// The options a demo must carry to be played as it was recorded.
-std::string PlaySettings(const TGameOptions& o) {
-  char text[160];
-  std::snprintf(text, sizeof text, "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n",
-                o.WindowWidth, o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity,
-                o.InvertMouse ? "true" : "false");
-  return text;
-}
-
 // Real-time pacing of --playdemo: each turn starts when as much time has
 // passed since the first as had passed when it was recorded.
 class TPlaybackPace {
@@ -125,7 +116,7 @@ int main(int argc, char** argv) {
         TDemoHeader header;
         header.DataDigest = DataPackDigest(dataDir);
         header.Seed = seed;
-        header.Settings = PlaySettings(options);
+        header.Settings = DemoSettingsText(options);
         auto r = std::make_unique<TDemoRecorder>(std::move(backend), options.DemoFile, header);
         recorder = r.get();
         backend = std::move(r);
