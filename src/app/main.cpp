@@ -14,6 +14,7 @@
 #include "app/Options.h"
 #include "app/Unit1.h"
 #include "platform/Demo.h"
+#include "platform/ExePath.h"
 #include "state/StateTable.h"
 
 namespace {
@@ -25,12 +26,6 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-std::string OwnDirectory(const char* argv0) {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || self.empty()) self = fs::absolute(argv0 ? argv0 : "vresk", ec);
-  return self.parent_path().string();
-}
 
 // Real-time pacing of --playdemo: each turn starts when as much time has
 // passed since the first as had passed when it was recorded.
@@ -81,7 +76,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::string dataDir = OwnDirectory(argc > 0 ? argv[0] : nullptr);
+  std::string dataDir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
   if (!options.DataDir.empty()) {
     std::error_code ec;
     dataDir = fs::absolute(options.DataDir, ec).lexically_normal().string();

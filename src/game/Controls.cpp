@@ -65,8 +65,8 @@ void WalkPlayer() {
 }
 
 void CheckFireKey() {
-  if (!IsKeyHeld(VK_LBUTTON) || GunState != 0) return;
-  GunState = 1;
+  if (!IsKeyHeld(VK_LBUTTON) || GunState != GunIdle) return;
+  GunState = GunFiring;
   GunAnimStart = static_cast<int32_t>(GetTickCount());
   ShotPending = true;
 }

@@ -13,24 +13,29 @@
 #include "world/MultiOb.h"
 
 namespace {
-constexpr int32_t WallPiece = 2;
 constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;
 
 bool Counts(double t) { return t > 0 && t <= Reach; }
 
-// The probes of one face from (Ox, Oz): along the normal, then against it
-// (negated in place between the passes). OnPush runs once per push, after the
-// actor has been moved.
+// Where an actor's wall test probes from: its place when the step began and
+// the heights of its rays above the feet (the first that counts is used).
+struct TWallProbe {
+  double Ox, Oz, FeetY;
+  const double* Heights;
+  int HeightCount;
+};
+
+// The probes of one face: along its normal, then against it. OnPush runs
+// once per push, after the actor at (X, Z) has been moved.
 template <class TOnPush>
-void ProbeFace(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double Nx, double Nz,
-               double Ox, double Oz, double FeetY, const double* ProbeHeights, int ProbeCount, double& X,
-               double& Z, TOnPush& OnPush) {
+void ProbeFace(const TWallFace& f, const TWallProbe& probe, double& X, double& Z, TOnPush& OnPush) {
+  double Nx = f.Nx, Nz = f.Nz;
   for (int pass = 0; pass < 2; ++pass) {
     TGLVectord3 dir{Nx, 0, Nz};
-    for (int k = 0; k < ProbeCount; ++k) {
-      double t = RayHitsTriangle(V0, V1, V2, {Ox, FeetY + ProbeHeights[k], Oz}, dir);
+    for (int k = 0; k < probe.HeightCount; ++k) {
+      double t = RayHitsTriangle(f.V0, f.V1, f.V2, {probe.Ox, probe.FeetY + probe.Heights[k], probe.Oz}, dir);
       if (!Counts(t)) continue;
       double p = (Reach - t) / std::sqrt(Nx * Nx + Nz * Nz);
       X -= p * Nx;
@@ -38,6 +43,7 @@ void ProbeFace(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& 
       OnPush();
       break;
     }
+    // The direction is negated in place between the passes.
     Nx = -Nx;
     Nz = -Nz;
   }
@@ -45,31 +51,13 @@ void ProbeFace(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& 
 
 // The wall test of one actor. Every face is probed from where the actor stood
 // when its step began, so the pushes of several faces add up; a push depends
-// on the faces before it, so faces are taken in piece and face order both
-// through the index and in the full scan.
+// on the faces before it, so faces are taken in piece and face order.
 template <class TOnPush>
 void PushFromWalls(double& X, double& Z, double FeetY, const double* ProbeHeights, int ProbeCount,
                    TOnPush OnPush) {
-  const double Ox = X, Oz = Z;
-  if (const TSpatialIndex* index = ActiveSpatialIndex();
-      index && IndexablePoint(Ox) && IndexablePoint(Oz) && IndexablePoint(FeetY)) {
-    index->Walls.ForEachCandidate(Ox, Oz, [&](uint32_t id) {
-      const TWallFace& f = index->WallFaces[id];
-      ProbeFace(f.V0, f.V1, f.V2, f.Nx, f.Nz, Ox, Oz, FeetY, ProbeHeights, ProbeCount, X, Z, OnPush);
-    });
-    return;
-  }
-  if (!GameMap) return;
-  for (const auto& piece : GameMap->Objects) {
-    if (!piece || piece->PieceKind != WallPiece) continue;
-    for (const TFace& face : piece->Faces) {
-      TGLVectord3 V0, V1, V2;
-      double Nx, Nz;
-      // Horizontal and degenerate faces have no horizontal normal and never push.
-      if (!GetFaceCorners(*piece, face, V0, V1, V2) || !WallFaceNormal(V0, V1, V2, Nx, Nz)) continue;
-      ProbeFace(V0, V1, V2, Nx, Nz, Ox, Oz, FeetY, ProbeHeights, ProbeCount, X, Z, OnPush);
-    }
-  }
+  const TWallProbe probe{X, Z, FeetY, ProbeHeights, ProbeCount};
+  ForEachWallFace(probe.Ox, probe.Oz, FeetY,
+                  [&](const TWallFace& f) { ProbeFace(f, probe, X, Z, OnPush); });
 }
 } // namespace
 
