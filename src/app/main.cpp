@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
   const TRunMode mode = options.Mode;
   const bool playing = mode == TRunMode::PlayDemo || mode == TRunMode::TimeDemo;
   std::unique_ptr<TPlatformBackend> backend = MakeSdlBackend(options.Display, options.RelativeMouse);
+  if (options.Display != 0) {
+    const int displays = backend->DisplayCount();
+    if (options.Display >= displays)
+      return Fail(2, "--display " + std::to_string(options.Display) + ": there is no such display (this desktop has " +
+                         std::to_string(displays) + (displays == 1 ? " display, number 0)" : " displays)"));
+  }
   TDemoRecorder* recorder = nullptr;
   TDemoPlayer* player = nullptr;
   uint32_t seed = 0;

@@ -69,6 +69,8 @@ public:
   virtual void SetCursorVisible(bool visible) = 0;
 
   virtual TPoint ScreenSize() = 0;
+  // How many monitors there are (for the choice of one).
+  virtual int DisplayCount() { return 1; }
 
   // The one main window. CreateMainWindow makes it hidden with the given
   // bounds; ShowMainWindow shows it. CreateGLContext gives it a double-buffered

@@ -137,6 +137,8 @@ public:
     return {r.w, r.h};
   }
 
+  int DisplayCount() override { return VideoReady() ? SDL_GetNumVideoDisplays() : 0; }
+
   bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
     if (Window) {
       error = "the main window exists already";

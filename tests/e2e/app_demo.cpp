@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "assets/Picture.h"
+#include "platform/Demo.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
@@ -128,6 +129,13 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
     ASSERT_TRUE(play.WaitFor(30s)) << "the playback did not end by itself";
     EXPECT_EQ(play.ExitStatus(), 0) << ReadText(tmp.File("play.err"));
     EXPECT_GT(Clock::now() - start, 2500ms) << "played at the recorded pace";
+    TProcess stopped({GamePath, "--playdemo", demo}, env, tmp.File("stopped"), tmp.File("stopped.err"));
+    const std::string id = WaitForWindow(x, stopped, "Vresk 3");
+    ASSERT_FALSE(id.empty()) << ReadText(tmp.File("stopped.err"));
+    x.Shell("xdotool key Escape");
+    ASSERT_TRUE(stopped.WaitFor(5s)) << "Escape did not stop the playback";
+    EXPECT_EQ(stopped.ExitStatus(), 0);
+    EXPECT_EQ(ReadText(tmp.File("stopped")).rfind("demo stopped at turn ", 0), 0u) << ReadText(tmp.File("stopped"));
     TProcess time({GamePath, "--timedemo", demo}, env, tmp.File("time"), tmp.File("time.err"));
     ASSERT_TRUE(time.WaitFor(30s));
     EXPECT_EQ(time.ExitStatus(), 0) << ReadText(tmp.File("time.err"));
@@ -166,10 +174,51 @@ TEST(GameOptions, AWindowOfItsOwnHasTheSizeAskedForAndTheViewFollows) {
     }
   EXPECT_GT(yellow, 20) << "no frame counter in the corner";
 
-  TProcess bad({GamePath, "--window", "800"}, env, "/dev/null", tmp.File("bad.err"));
-  ASSERT_TRUE(bad.WaitFor(10s));
-  EXPECT_EQ(bad.ExitStatus(), 2);
-  EXPECT_EQ(ReadText(tmp.File("bad.err")), "vresk: --window: bad value '800' for window (WxH, at least 320x240, e.g. 1280x720)\n");
+  struct {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Message;
+  } bad[] = {
+      {{GamePath, "--window", "800"}, 2,
+       "vresk: --window: bad value '800' for window (WxH, at least 320x240, e.g. 1280x720)\n"},
+      {{GamePath, "--display", "3"}, 2,
+       "vresk: --display 3: there is no such display (this desktop has 1 display, number 0)\n"},
+      {{GamePath, "--playdemo", tmp.File("none.demo")}, 1, "none.demo: no such demo file\n"},
+  };
+  for (const auto& c : bad) {
+    TProcess p(c.Args, env, "/dev/null", tmp.File("bad.err"));
+    ASSERT_TRUE(p.WaitFor(10s)) << c.Message;
+    EXPECT_EQ(p.ExitStatus(), c.Status) << c.Message;
+    const std::string err = ReadText(tmp.File("bad.err"));
+    EXPECT_NE(err.find(c.Message), std::string::npos) << err;
+  }
+}
+
+TEST(GameOptions, AltEnterSwitchesTheWindowModeAndMaxFpsCapsTheFrames) {
+  TXServer x;
+  ASSERT_TRUE(x.Ready());
+  TTempDir tmp;
+  const auto env = GameEnvironment(x, tmp);
+  const std::string demo = tmp.File("capped.demo");
+  TProcess game({GamePath, "--max-fps", "20", "--record", demo}, env, tmp.File("out"), tmp.File("err"));
+  const std::string id = WaitForWindow(x, game, "Vresk 3");
+  ASSERT_FALSE(id.empty()) << ReadText(tmp.File("err"));
+  auto geometry = [&] { return x.Shell("xdotool getwindowgeometry " + id); };
+  EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+  x.Shell("xdotool key alt+Return");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_NE(geometry().find("Geometry: 1280x720"), std::string::npos) << geometry();
+  x.Shell("xdotool key alt+Return");
+  std::this_thread::sleep_for(700ms);
+  EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+  std::this_thread::sleep_for(1000ms);
+  x.Shell("xdotool key Escape");
+  ASSERT_TRUE(game.WaitFor(10s));
+  EXPECT_EQ(game.ExitStatus(), 0) << ReadText(tmp.File("err"));
+  // About 3 seconds of play at most 20 frames a second.
+  const TDemo d = ReadDemo(demo);
+  EXPECT_GT(d.TurnStart.size(), 20u);
+  EXPECT_LT(d.TurnStart.size(), 20u * 4);
 }
 
 } // namespace
