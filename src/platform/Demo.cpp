@@ -112,6 +112,8 @@ public:
 
 } // namespace
 
+uint32_t DemoChecksum(const char* bytes, size_t size) { return Crc32(0, bytes, size); }
+
 uint64_t DataPackDigest(const std::string& dir) {
   uint64_t h = 0xcbf29ce484222325ULL;
   auto mix = [&h](const char* p, size_t n) {

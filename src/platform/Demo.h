@@ -66,6 +66,8 @@ uint64_t DataPackDigest(const std::string& dir);
 TDemo ReadDemo(const std::string& path);
 TDemo ParseDemo(const std::string& bytes, const std::string& name);
 std::string DemoBytes(const TDemo& demo); // the file image of a demo
+// The CRC-32 of the end record: of every byte before the CRC field.
+uint32_t DemoChecksum(const char* bytes, size_t size);
 
 // Wraps a backend and writes what the game reads through it to a file.
 class TDemoRecorder : public TPlatformBackend {
