@@ -1,6 +1,7 @@
 // The demo reader on arbitrary bytes, with the checksum out of the way (the
-// input's last four bytes are replaced by the CRC of the rest), so that the
-// fuzzer reaches the records. A refused
+// input's last four bytes are replaced by the CRC of the rest, which is right
+// whenever the end record closes the input), so that the fuzzer reaches the
+// records. A refused
 // demo names the file; an accepted one is exactly what the writer makes of
 // it, and the player answers every turn of it without reading outside it.
 #include <cstring>
@@ -22,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const TDemoError& e) {
     const std::string what = e.what();
     FUZZ_CHECK(StartsWith(what, Name + ": "), what);
-    FUZZ_CHECK(!Contains(what, "checksum"), "the checksum was put right: " + what);
     return 0;
   }
   FUZZ_CHECK(DemoBytes(demo) == bytes, "the writer does not give back the bytes that were read");
