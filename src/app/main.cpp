@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
   if (recorder) {
     std::string error;
     if (!recorder->Finish(error)) return Fail(1, error);
+    if (recorder->Truncated())
+      return Fail(1, options.DemoFile + ": the demo reached 64 MB and ends before the game did; no state dump");
     const std::string dumpPath = options.DemoFile + ".state";
     std::ofstream dump(dumpPath, std::ios::binary);
     dump << DumpSimState() << "\n";

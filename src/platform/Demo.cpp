@@ -14,6 +14,9 @@ namespace {
 
 constexpr char Magic[8] = {'V', 'R', 'E', 'S', 'K', 'D', 'E', 'M'};
 constexpr size_t MaxSettings = 4096;
+// About two hours of play at 60 frames a second. Held in memory as records
+// of 32 bytes each, a demo takes at most 16 times its size.
+constexpr size_t MaxDemoBytes = 64u << 20;
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
   static const auto table = [] {
@@ -141,6 +144,9 @@ uint64_t DataPackDigest(const std::string& dir) {
 }
 
 TDemo ParseDemo(const std::string& bytes, const std::string& name) {
+  if (bytes.size() > MaxDemoBytes)
+    throw TDemoError(name + ": demo too large (" + std::to_string(bytes.size()) + " bytes; at most " +
+                     std::to_string(MaxDemoBytes) + ")");
   TReader r(bytes, name);
   if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
     throw TDemoError(name + ": not a demo (it does not begin with VRESKDEM)");
@@ -223,6 +229,10 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
 TDemo ReadDemo(const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw TDemoError(path + ": no such demo file");
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > MaxDemoBytes)
+    throw TDemoError(path + ": demo too large (" + std::to_string(size) + " bytes; at most " +
+                     std::to_string(MaxDemoBytes) + ")");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw TDemoError(path + ": cannot read the demo");
   std::ostringstream s;
@@ -253,6 +263,7 @@ TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std:
   const std::string h = HeaderBytes(header);
   Crc = Crc32(0, h.data(), h.size());
   if (std::fwrite(h.data(), 1, h.size(), File) != h.size()) Failed = true;
+  Written = h.size();
   Turns = 1;
 }
 
@@ -261,8 +272,15 @@ TDemoRecorder::~TDemoRecorder() {
 }
 
 void TDemoRecorder::Put(const TDemoRecord& r) {
-  if (!File) return;
+  if (!File || Full) return;
   const std::string b = RecordBytes(r);
+  // Room is kept for the end record; a full demo ends where it is.
+  if (Written + b.size() + 9 > MaxDemoBytes) {
+    Full = true;
+    return;
+  }
+  Written += b.size();
+  if (r.Tag == TDemoTag::Turn) ++Turns;
   Crc = Crc32(Crc, b.data(), b.size());
   if (std::fwrite(b.data(), 1, b.size(), File) != b.size()) Failed = true;
 }
@@ -336,10 +354,7 @@ bool TDemoRecorder::WindowMinimised() {
 
 void TDemoRecorder::PumpEvents(bool wait, const TWindowEvents& sink) {
   // A pump without waiting opens each turn of the message loop.
-  if (!wait) {
-    Put({TDemoTag::Turn});
-    ++Turns;
-  }
+  if (!wait) Put({TDemoTag::Turn});
   const uint8_t phase = wait ? 1 : 0;
   TWindowEvents recorded;
   recorded.KeyDown = [&](int vk) {

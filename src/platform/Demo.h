@@ -77,6 +77,8 @@ public:
   ~TDemoRecorder() override;
   // Writes the end record and closes the file; false when writing failed.
   bool Finish(std::string& error);
+  // The demo reached its largest size and ended there, before the game did.
+  bool Truncated() const { return Full; }
 
   uint32_t TickCount() override;
   int64_t Counter() override;
@@ -114,7 +116,9 @@ private:
   std::string Path;
   uint32_t Crc = 0;
   uint32_t Turns = 0;
+  size_t Written = 0;
   bool Failed = false;
+  bool Full = false;
 };
 
 // Answers the game's readings from a demo; window, GL and presenting go to
