@@ -1,16 +1,14 @@
-// The variable and entity-field tables behind set, print and dump.
+// The variable and entity-field tables behind the state dump and the
+// simulator's set and print.
 #include "state/StateTable.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include <cstdio>
 #include "state/GameState.h"
 
 namespace {
@@ -109,22 +107,6 @@ TMultiOb& EntityOf(const TSimRef& ref) {
 
 double& Component(TGLVectord3& v, int c) { return c == 0 ? v.X : c == 1 ? v.Y : v.Z; }
 
-bool ParseWhole(const std::string& text, int64_t& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e && b != e;
-}
-
-bool ParseReal(const std::string& text, double& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
-}
-
 std::string FormatValue(const void* address, TSimType type, bool quoted) {
   switch (type) {
   case TSimType::Int32: return std::to_string(*static_cast<const int32_t*>(address));
@@ -174,108 +156,29 @@ const TSimVar* FindSimVariable(const std::string& name) {
   return nullptr;
 }
 
-bool ParseSimRef(const std::string& name, TSimRef& out, std::string& error) {
-  out = TSimRef();
-  out.Text = name;
-  if (const TSimVar* v = FindSimVariable(name)) {
-    out.What = TSimRef::Variable;
-    out.Var = v;
-    return true;
-  }
-  size_t bracket = name.find('[');
-  const TListName* list = nullptr;
-  if (bracket != std::string::npos)
-    for (const TListName& l : Lists)
-      if (name.compare(0, bracket, l.Name) == 0 && std::strlen(l.Name) == bracket) list = &l;
-  if (!list) {
-    error = "unknown name '" + name + "'";
-    return false;
-  }
-  size_t close = name.find(']', bracket);
-  int64_t index = 0;
-  if (close == std::string::npos || !ParseWhole(name.substr(bracket + 1, close - bracket - 1), index) ||
-      index < 0 || index > std::numeric_limits<int32_t>::max()) {
-    error = "bad entity index in '" + name + "'";
-    return false;
-  }
-  out.List = list->List;
-  out.Index = static_cast<int32_t>(index);
-  std::string rest = name.substr(close + 1);
-  if (rest.empty()) {
-    out.What = TSimRef::Entity;
-    return true;
-  }
-  if (rest[0] != '.') {
-    error = "unknown name '" + name + "'";
-    return false;
-  }
-  rest.erase(0, 1);
-  std::string component;
-  if (size_t dot = rest.find('.'); dot != std::string::npos) {
-    component = rest.substr(dot + 1);
-    rest.erase(dot);
-  }
-  for (int i = 0; i < FieldCount; ++i)
-    if (rest == Fields[i].Name) out.FieldIndex = i;
-  if (out.FieldIndex < 0) {
-    error = "unknown entity field '" + rest + "' in '" + name + "'";
-    return false;
-  }
-  out.What = TSimRef::Field;
-  const TField& f = Fields[out.FieldIndex];
-  if (!component.empty()) {
-    if (!f.Vector || component.size() != 1 || !std::strchr("XYZ", component[0])) {
-      error = "unknown entity field '" + rest + "." + component + "' in '" + name + "'";
-      return false;
+bool FindSimList(const std::string& name, TSimList& out) {
+  for (const TListName& l : Lists)
+    if (name == l.Name) {
+      out = l.List;
+      return true;
     }
-    out.Component = component[0] - 'X';
-  }
-  return true;
+  return false;
 }
+
+int FindSimField(const std::string& name) {
+  for (int i = 0; i < FieldCount; ++i)
+    if (name == Fields[i].Name) return i;
+  return -1;
+}
+
+bool SimFieldIsVector(int field) { return Fields[field].Vector != nullptr; }
+
+TSimType SimFieldType(int field) { return Fields[field].Type; }
 
 bool SimRefSettable(const TSimRef& ref) {
   if (ref.What == TSimRef::Variable) return true;
   if (ref.What == TSimRef::Entity) return false;
   return !Fields[ref.FieldIndex].Vector || ref.Component >= 0;
-}
-
-bool ParseSimValue(const TSimRef& ref, const std::string& text, TSimValue& out, std::string& error) {
-  TSimType type = ref.What == TSimRef::Variable ? ref.Var->Type : Fields[ref.FieldIndex].Type;
-  out = TSimValue();
-  out.Type = type;
-  int64_t lo = 0, hi = 0;
-  switch (type) {
-  case TSimType::Double:
-    if (ParseReal(text, out.Real)) return true;
-    error = "bad number '" + text + "' for " + ref.Text;
-    return false;
-  case TSimType::Bool:
-    if (text == "1" || text == "true") out.Int = 1;
-    else if (text == "0" || text == "false") out.Int = 0;
-    else {
-      error = "bad value '" + text + "' for " + ref.Text + " (0, 1, true or false)";
-      return false;
-    }
-    return true;
-  case TSimType::Int32:
-    lo = std::numeric_limits<int32_t>::min();
-    hi = std::numeric_limits<int32_t>::max();
-    break;
-  case TSimType::UInt32:
-    lo = 0;
-    hi = std::numeric_limits<uint32_t>::max();
-    break;
-  case TSimType::Int64:
-    lo = std::numeric_limits<int64_t>::min();
-    hi = std::numeric_limits<int64_t>::max();
-    break;
-  }
-  if (!ParseWhole(text, out.Int) || out.Int < lo || out.Int > hi) {
-    error = "bad number '" + text + "' for " + ref.Text + " (a whole number from " +
-            std::to_string(lo) + " to " + std::to_string(hi) + ")";
-    return false;
-  }
-  return true;
 }
 
 void SetSimRef(const TSimRef& ref, const TSimValue& value) {

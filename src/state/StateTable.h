@@ -37,9 +37,12 @@ struct TSimRef {
   std::string Text;     // the name as written
 };
 
-// Resolves a name; false with a reason when it names nothing. Entity indices
-// are checked against the live lists only when the reference is used.
-bool ParseSimRef(const std::string& name, TSimRef& out, std::string& error);
+// Entity lists and fields by name, for the simulator's parser: false or -1
+// when the name is none of them.
+bool FindSimList(const std::string& name, TSimList& out);
+int FindSimField(const std::string& name);
+bool SimFieldIsVector(int field);
+TSimType SimFieldType(int field);
 
 // Whether a reference can be set (whole entities and vectors cannot).
 bool SimRefSettable(const TSimRef& ref);
@@ -50,8 +53,6 @@ struct TSimValue {
   int64_t Int = 0;
   double Real = 0;
 };
-bool ParseSimValue(const TSimRef& ref, const std::string& text, TSimValue& out, std::string& error);
-
 // Reading and writing through a reference. Both throw std::out_of_range with
 // a readable message when the entity index is past the end of its list or
 // there is no map.
