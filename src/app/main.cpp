@@ -61,19 +61,23 @@ private:
 
 int main(int argc, char** argv) {
   TGameOptions options;
+  // --help and --version answer even when the settings file is bad.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(OptionsUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("Vresk Remake %s (demo format %u)\n", GameVersion, DemoVersion);
+      return 0;
+    }
+  }
   try {
     ReadSettingsFile(SettingsFilePath(), options);
     ParseCommandLine(std::vector<std::string>(argv, argv + argc), options);
   } catch (const TOptionError& e) {
     return Fail(2, e.what());
-  }
-  if (options.Help) {
-    std::fputs(OptionsUsage, stdout);
-    return 0;
-  }
-  if (options.Version) {
-    std::printf("Vresk Remake %s (demo format %u)\n", GameVersion, DemoVersion);
-    return 0;
   }
 
   std::string dataDir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
