@@ -14,6 +14,7 @@
 
 bool LiteralFrame = false;
 bool OpaqueWorldFirst = true;
+uint64_t WorldFirstFrames = 0;
 
 namespace {
 
@@ -117,6 +118,7 @@ void RenderFrame() {
   glEnable(GL_TEXTURE_2D);
 
   if (WorldFirstIsSafe()) {
+    ++WorldFirstFrames;
     DrawWorld();
     DrawSkyBehindWorld();
     RestoreWorldColour();
