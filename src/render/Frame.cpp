@@ -119,8 +119,17 @@ void RenderFrame() {
 
   if (WorldFirstIsSafe()) {
     ++WorldFirstFrames;
+    // Every texel of these is opaque and the colours have alpha 1, so the
+    // alpha test passes them all and blending puts down the source colour
+    // unchanged: switched off, the same pixels come out, and the rasteriser
+    // can reject hidden fragments before it shades them.
+    const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
     DrawWorld();
     DrawSkyBehindWorld();
+    if (alphaTest) glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
     RestoreWorldColour();
   } else {
     DrawSky();

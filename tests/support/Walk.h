@@ -64,9 +64,11 @@ inline double WalkMilliseconds(const std::vector<TWalkStep>& walk) {
 // is real (shown when Visible, as the game's is; hidden otherwise), and walks.
 class TWalkReplay {
 public:
-  TWalkReplay(const std::vector<TWalkStep>& walk, bool visible, int width = 1920, int height = 1080)
+  // DataDir holds the data/ directory (the built content pack by default).
+  TWalkReplay(const std::vector<TWalkStep>& walk, bool visible, int width = 1920, int height = 1080,
+              const std::string& dataDir = VRESK_BIN_DIR)
       : Walk(walk) {
-    const std::string bin = VRESK_BIN_DIR;
+    const std::string& bin = dataDir;
     if (!std::filesystem::exists(bin + "/data/Maps/E1M1"))
       throw std::runtime_error("no content pack under " + bin + "/data: build the vresk_data target first");
     ResetGameState();
@@ -147,7 +149,7 @@ private:
     LastInput = Elapsed;
   }
 
-  const std::vector<TWalkStep>& Walk;
+  std::vector<TWalkStep> Walk;
   size_t Index = 0;
   double Elapsed = 0, LastInput = 0;
   double Turned[2] = {0, 0};

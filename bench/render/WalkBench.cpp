@@ -1,0 +1,197 @@
+// The frame a player sees: the recorded walk through the default level played
+// through the real game in a shown window at 1920 x 1080 (under Xvfb), every
+// frame timed from the start of its turn of the application loop (gameplay
+// steps, RenderFrame, the swap) to the end of a glFinish after the swap.
+// After each frame the floor is timed in the same window: a clear of colour
+// and depth and a swap, nothing drawn. The game's own frames follow one
+// another as the walk goes; the floor frames between them change nothing the
+// game reads.
+//
+//   bench_walk [--step MS] [--repeat N] [--modes LIST]
+//
+// --step is the game time between frames (default 16.667: the walk as a game
+// at 60 frames a second plays it; the shortcut that reuses identical renders
+// finds more of them the shorter it is). --modes names the ways of drawing to
+// compare, each on a fresh start of the game (default fast,literal; "all"
+// adds each shortcut alone). Each mode is played --repeat times (default 1)
+// and the figures are medians over all its frames.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/Renderer.h"
+#include "render/Frame.h"
+#include "render/Impostors.h"
+#include "support/Walk.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point t) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - t).count();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+struct TMode {
+  const char* Name;
+  bool Literal, Skip, Reuse, WorldFirst;
+};
+
+const TMode Modes[] = {
+    {"fast", false, true, true, true},
+    {"literal", true, false, false, false},
+    {"copy-only", false, false, false, false},
+    {"skip-only", false, true, false, false},
+    {"reuse-only", false, false, true, false},
+    {"world-first-only", false, false, false, true},
+};
+
+void Select(const TMode& m) {
+  LiteralFrame = m.Literal;
+  SkipHiddenImpostors = m.Skip;
+  ReuseImpostorRenders = m.Reuse;
+  OpaqueWorldFirst = m.WorldFirst;
+}
+
+struct TRun {
+  std::vector<double> Frame, Floor;
+  std::map<std::string, std::vector<double>> FrameByStretch;
+  std::vector<std::string> Stretches; // in walk order
+  TImpostorCounts Counts;
+  uint64_t WorldFirst = 0;
+  size_t Frames = 0;
+};
+
+void PlayWalk(const TMode& mode, double stepMs, TRun& run) {
+  TWalkReplay walk(DefaultLevelWalk(), true);
+  Select(mode);
+  ImpostorCounts = {};
+  const uint64_t worldFirst = WorldFirstFrames;
+  for (;;) {
+    glFinish();
+    const TClock::time_point start = TClock::now();
+    if (!walk.Frame(stepMs)) break;
+    glFinish();
+    const double frame = MsSince(start);
+
+    const TClock::time_point floorStart = TClock::now();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    walk.Platform->SwapBuffers();
+    glFinish();
+    run.Floor.push_back(MsSince(floorStart));
+
+    run.Frame.push_back(frame);
+    const std::string what = walk.Current().What;
+    if (run.FrameByStretch.find(what) == run.FrameByStretch.end()) run.Stretches.push_back(what);
+    run.FrameByStretch[what].push_back(frame);
+  }
+  run.Frames += static_cast<size_t>(walk.Frames);
+  run.Counts.Rendered += ImpostorCounts.Rendered;
+  run.Counts.Reused += ImpostorCounts.Reused;
+  run.Counts.Skipped += ImpostorCounts.Skipped;
+  run.WorldFirst += WorldFirstFrames - worldFirst;
+  Select(Modes[0]);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--modes fast,literal,...|all]\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  double stepMs = 1000.0 / 60;
+  int repeat = 1;
+  std::string modes = "fast,literal";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    if (arg == "--step")
+      stepMs = std::atof(argv[++i]);
+    else if (arg == "--repeat")
+      repeat = std::atoi(argv[++i]);
+    else if (arg == "--modes")
+      modes = argv[++i];
+    else
+      return Usage();
+  }
+  if (!(stepMs > 0 && stepMs < 1000) || repeat < 1) return Usage();
+  if (modes == "all") modes = "fast,literal,copy-only,skip-only,reuse-only,world-first-only";
+
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("walk: %.0f ms of game time in steps of %.3f ms, 1920 x 1080, LP_NUM_THREADS=%s, load average at start %s",
+              WalkMilliseconds(DefaultLevelWalk()), stepMs, threads ? threads : "(unset)",
+              [] {
+                static char text[64] = "?\n";
+                if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+                  if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+                  std::fclose(f);
+                }
+                return text;
+              }());
+  int status = 0;
+  size_t from = 0;
+  while (from <= modes.size()) {
+    const size_t comma = std::min(modes.find(',', from), modes.size());
+    const std::string name = modes.substr(from, comma - from);
+    from = comma + 1;
+    const TMode* mode = nullptr;
+    for (const TMode& m : Modes)
+      if (name == m.Name) mode = &m;
+    if (!mode) {
+      std::fprintf(stderr, "bench_walk: unknown mode '%s'\n", name.c_str());
+      return 2;
+    }
+    TRun run;
+    try {
+      for (int r = 0; r < repeat; ++r) PlayWalk(*mode, stepMs, run);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_walk: %s\n", e.what());
+      status = 1;
+      continue;
+    }
+    const double frame = Median(run.Frame), floor = Median(run.Floor);
+    double worst = 0;
+    std::string worstStretch;
+    for (const std::string& s : run.Stretches) {
+      const double ratio = Median(run.FrameByStretch[s]) / floor;
+      std::printf("walk %s: %-40s %7.2f ms  %5.2f x the floor\n", mode->Name, s.c_str(),
+                  Median(run.FrameByStretch[s]), ratio);
+      if (ratio > worst) {
+        worst = ratio;
+        worstStretch = s;
+      }
+    }
+    const double start = Median(run.FrameByStretch[run.Stretches.front()]);
+    std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
+                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; %zu frames, impostor passes %llu "
+                "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
+                mode->Name, frame, 1000 / frame, floor, frame / floor, start / floor, worst, worstStretch.c_str(),
+                Quantile(run.Frame, 0.95), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
+                static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
+                static_cast<unsigned long long>(run.WorldFirst));
+    std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name, frame / 1000, mode->Name,
+                floor / 1000);
+    std::fflush(stdout);
+  }
+  return status;
+}
