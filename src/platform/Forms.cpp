@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
+
+#include "platform/ExePath.h"
 
 TApplication Application;
 TScreen Screen;
@@ -49,18 +50,6 @@ void TForm::ApplyBounds() {
 
 namespace {
 
-std::string ExecutablePath(int argc, char** argv) {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && !self.empty()) return self.string();
-  if (argc > 0 && argv && argv[0]) {
-    std::filesystem::path p = std::filesystem::absolute(argv[0], ec);
-    if (!ec) return std::filesystem::weakly_canonical(p, ec).string();
-    return argv[0];
-  }
-  return {};
-}
-
 // The error guard: stderr, then the dialog; "end" ends the process.
 void GuardedCall(const std::function<void()>& call) {
   std::string text;
@@ -78,7 +67,7 @@ void GuardedCall(const std::function<void()>& call) {
 } // namespace
 
 void TApplication::Initialize(int argc, char** argv) {
-  ExeName = ExecutablePath(argc, argv);
+  ExeName = ExecutablePath(argc > 0 && argv ? argv[0] : nullptr);
   if (!HasPlatformBackend()) {
     SetPlatformBackend(MakeSdlBackend());
     // Replays fix their own seed; the game takes a fresh one every run.
