@@ -7,18 +7,20 @@
 // another as the walk goes; the floor frames between them change nothing the
 // game reads.
 //
-//   bench_walk [--step MS] [--repeat N] [--modes LIST]
+//   bench_walk [--step MS] [--repeat N] [--until MS] [--modes LIST]
 //
 // --step is the game time between frames (default 16.667: the walk as a game
 // at 60 frames a second plays it; the shortcut that reuses identical renders
 // finds more of them the shorter it is). --modes names the ways of drawing to
 // compare, each on a fresh start of the game (default fast,literal; "all"
 // adds each shortcut alone). Each mode is played --repeat times (default 1)
-// and the figures are medians over all its frames.
+// and the figures are medians over all its frames. --until ends the walk
+// early, after that much game time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,7 +73,7 @@ void Select(const TMode& m) {
 }
 
 struct TRun {
-  std::vector<double> Frame, Floor;
+  std::vector<double> Frame, Floor, Drawn, Swapped;
   std::map<std::string, std::vector<double>> FrameByStretch;
   std::vector<std::string> Stretches; // in walk order
   TImpostorCounts Counts;
@@ -79,30 +81,41 @@ struct TRun {
   size_t Frames = 0;
 };
 
-void PlayWalk(const TMode& mode, double stepMs, TRun& run) {
+void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   TWalkReplay walk(DefaultLevelWalk(), true);
   Select(mode);
   ImpostorCounts = {};
   const uint64_t worldFirst = WorldFirstFrames;
+  TClock::time_point start;
+  // Up to here the frame is drawn (finished); the rest of it is the swap.
+  walk.Platform->BeforeSwap = [&] {
+    glFinish();
+    run.Drawn.push_back(MsSince(start));
+  };
   for (;;) {
     glFinish();
-    const TClock::time_point start = TClock::now();
-    if (!walk.Frame(stepMs)) break;
+    start = TClock::now();
+    if (walk.ElapsedMs() >= untilMs || !walk.Frame(stepMs)) break;
     glFinish();
     const double frame = MsSince(start);
 
     const TClock::time_point floorStart = TClock::now();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::function<void()> hook = std::move(walk.Platform->BeforeSwap);
+    walk.Platform->BeforeSwap = nullptr;
     walk.Platform->SwapBuffers();
     glFinish();
+    walk.Platform->BeforeSwap = std::move(hook);
     run.Floor.push_back(MsSince(floorStart));
 
     run.Frame.push_back(frame);
+    run.Swapped.push_back(frame - run.Drawn.back());
     const std::string what = walk.Current().What;
     if (run.FrameByStretch.find(what) == run.FrameByStretch.end()) run.Stretches.push_back(what);
     run.FrameByStretch[what].push_back(frame);
   }
+  walk.Platform->BeforeSwap = nullptr;
   run.Frames += static_cast<size_t>(walk.Frames);
   run.Counts.Rendered += ImpostorCounts.Rendered;
   run.Counts.Reused += ImpostorCounts.Reused;
@@ -112,7 +125,7 @@ void PlayWalk(const TMode& mode, double stepMs, TRun& run) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--modes fast,literal,...|all]\n");
+  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--modes fast,literal,...|all]\n");
   return 2;
 }
 
@@ -121,6 +134,7 @@ int Usage() {
 int main(int argc, char** argv) {
   double stepMs = 1000.0 / 60;
   int repeat = 1;
+  double untilMs = 1e300;
   std::string modes = "fast,literal";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -129,6 +143,8 @@ int main(int argc, char** argv) {
       stepMs = std::atof(argv[++i]);
     else if (arg == "--repeat")
       repeat = std::atoi(argv[++i]);
+    else if (arg == "--until")
+      untilMs = std::atof(argv[++i]);
     else if (arg == "--modes")
       modes = argv[++i];
     else
@@ -163,7 +179,7 @@ int main(int argc, char** argv) {
     }
     TRun run;
     try {
-      for (int r = 0; r < repeat; ++r) PlayWalk(*mode, stepMs, run);
+      for (int r = 0; r < repeat; ++r) PlayWalk(*mode, stepMs, untilMs, run);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "bench_walk: %s\n", e.what());
       status = 1;
@@ -183,10 +199,10 @@ int main(int argc, char** argv) {
     }
     const double start = Median(run.FrameByStretch[run.Stretches.front()]);
     std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
-                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; %zu frames, impostor passes %llu "
+                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms, swapped %.2f ms; %zu frames, impostor passes %llu "
                 "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
                 mode->Name, frame, 1000 / frame, floor, frame / floor, start / floor, worst, worstStretch.c_str(),
-                Quantile(run.Frame, 0.95), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
+                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
                 static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
                 static_cast<unsigned long long>(run.WorldFirst));
     std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name, frame / 1000, mode->Name,
