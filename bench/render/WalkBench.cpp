@@ -7,7 +7,7 @@
 // another as the walk goes; the floor frames between them change nothing the
 // game reads.
 //
-//   bench_walk [--step MS] [--repeat N] [--until MS] [--modes LIST]
+//   bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes LIST]
 //
 // --step is the game time between frames (default 16.667: the walk as a game
 // at 60 frames a second plays it; the shortcut that reuses identical renders
@@ -15,7 +15,8 @@
 // compare, each on a fresh start of the game (default fast,literal; "all"
 // adds each shortcut alone). Each mode is played --repeat times (default 1)
 // and the figures are medians over all its frames. --until ends the walk
-// early, after that much game time.
+// early, after that much game time. --paired draws every frame in every
+// listed way in turns within one walk (at most one way reusing renders).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,7 +75,7 @@ void Select(const TMode& m) {
 
 struct TRun {
   std::vector<double> Frame, Floor, Drawn, Swapped;
-  std::map<std::string, std::vector<double>> FrameByStretch;
+  std::map<std::string, std::vector<double>> FrameByStretch, FloorByStretch;
   std::vector<std::string> Stretches; // in walk order
   TImpostorCounts Counts;
   uint64_t WorldFirst = 0;
@@ -114,6 +115,7 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
     const std::string what = walk.Current().What;
     if (run.FrameByStretch.find(what) == run.FrameByStretch.end()) run.Stretches.push_back(what);
     run.FrameByStretch[what].push_back(frame);
+    run.FloorByStretch[what].push_back(run.Floor.back());
   }
   walk.Platform->BeforeSwap = nullptr;
   run.Frames += static_cast<size_t>(walk.Frames);
@@ -124,8 +126,52 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   Select(Modes[0]);
 }
 
+// Every frame drawn every way, in turns, so that the load of the machine
+// weighs on all of them alike: the first way is the game's own frame (its
+// gameplay steps, RenderFrame and the swap), each further way draws the same
+// frame again and swaps it, then the floor is timed. Only one of the ways
+// may reuse renders (a later one would find the pictures of an earlier one).
+void PlayWalkPaired(const std::vector<const TMode*>& modes, double stepMs, double untilMs) {
+  TWalkReplay walk(DefaultLevelWalk(), true);
+  std::vector<std::vector<double>> times(modes.size());
+  std::vector<double> floor;
+  const auto swap = [&] {
+    walk.Platform->SwapBuffers();
+    glFinish();
+  };
+  for (;;) {
+    Select(*modes[0]);
+    glFinish();
+    TClock::time_point start = TClock::now();
+    if (walk.ElapsedMs() >= untilMs || !walk.Frame(stepMs)) break;
+    glFinish();
+    times[0].push_back(MsSince(start));
+    for (size_t m = 1; m < modes.size(); ++m) {
+      Select(*modes[m]);
+      start = TClock::now();
+      RenderFrame();
+      swap();
+      times[m].push_back(MsSince(start));
+    }
+    start = TClock::now();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    swap();
+    floor.push_back(MsSince(start));
+  }
+  Select(Modes[0]);
+  const double f = Median(floor);
+  for (size_t m = 0; m < modes.size(); ++m) {
+    const double t = Median(times[m]);
+    std::printf("summary: walk, paired, %s: frame %.2f ms (%.1f fps), %.2f x the floor (%.2f ms), %.2f x the time of %s; "
+                "%d frames\n",
+                modes[m]->Name, t, 1000 / t, t / f, f, t / Median(times[0]), modes[0]->Name, walk.Frames);
+  }
+  std::fflush(stdout);
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--modes fast,literal,...|all]\n");
+  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes fast,literal,...|all]\n");
   return 2;
 }
 
@@ -135,16 +181,19 @@ int main(int argc, char** argv) {
   double stepMs = 1000.0 / 60;
   int repeat = 1;
   double untilMs = 1e300;
+  bool paired = false;
   std::string modes = "fast,literal";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
+    if (i + 1 >= argc && arg != "--paired") return Usage();
     if (arg == "--step")
       stepMs = std::atof(argv[++i]);
     else if (arg == "--repeat")
       repeat = std::atoi(argv[++i]);
     else if (arg == "--until")
       untilMs = std::atof(argv[++i]);
+    else if (arg == "--paired")
+      paired = true, --i;
     else if (arg == "--modes")
       modes = argv[++i];
     else
@@ -164,6 +213,26 @@ int main(int argc, char** argv) {
                 }
                 return text;
               }());
+  if (paired) {
+    std::vector<const TMode*> list;
+    for (size_t from = 0; from <= modes.size();) {
+      const size_t comma = std::min(modes.find(',', from), modes.size());
+      const std::string name = modes.substr(from, comma - from);
+      from = comma + 1;
+      for (const TMode& m : Modes)
+        if (name == m.Name) list.push_back(&m);
+    }
+    size_t reusing = 0;
+    for (const TMode* m : list) reusing += m->Reuse;
+    if (list.empty() || reusing > 1) return Usage();
+    try {
+      PlayWalkPaired(list, stepMs, untilMs);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_walk: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   int status = 0;
   size_t from = 0;
   while (from <= modes.size()) {
@@ -188,8 +257,10 @@ int main(int argc, char** argv) {
     const double frame = Median(run.Frame), floor = Median(run.Floor);
     double worst = 0;
     std::string worstStretch;
+    // Each stretch against the floor frames between its own frames: the load
+    // of the machine changes over a walk.
     for (const std::string& s : run.Stretches) {
-      const double ratio = Median(run.FrameByStretch[s]) / floor;
+      const double ratio = Median(run.FrameByStretch[s]) / Median(run.FloorByStretch[s]);
       std::printf("walk %s: %-40s %7.2f ms  %5.2f x the floor\n", mode->Name, s.c_str(),
                   Median(run.FrameByStretch[s]), ratio);
       if (ratio > worst) {
@@ -197,11 +268,12 @@ int main(int argc, char** argv) {
         worstStretch = s;
       }
     }
-    const double start = Median(run.FrameByStretch[run.Stretches.front()]);
+    const std::string& first = run.Stretches.front();
+    const double start = Median(run.FrameByStretch[first]) / Median(run.FloorByStretch[first]);
     std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
                 "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms, swapped %.2f ms; %zu frames, impostor passes %llu "
                 "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
-                mode->Name, frame, 1000 / frame, floor, frame / floor, start / floor, worst, worstStretch.c_str(),
+                mode->Name, frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
                 Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
                 static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
                 static_cast<unsigned long long>(run.WorldFirst));
