@@ -42,3 +42,6 @@ size_t RememberedImpostorBytes();
 void RenderMonsterImpostors();
 void RenderGunImpostor();
 void RenderGoreImpostors();
+// One step of the weapon bob, which the weapon pass takes while the player
+// walks; a replay without drawing takes it at the same point of the frame.
+void AdvanceBob();

@@ -2,13 +2,14 @@
 #include "sim/SimScript.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
+#include "common/Numbers.h"
 #include "platform/Platform.h"
+#include "world/DataError.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // far past anything a replay needs, and far from overflowing the counter.
 constexpr int64_t MaxMicroseconds = int64_t(1000000) * 1000 * 1000;
 constexpr int64_t MaxFrames = 100000000;
+constexpr int64_t MaxPixels = 1000000;
 
 struct TCommandName {
   const char* Name;
@@ -37,22 +39,18 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }
 
 bool WholeNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return b != e && ec == std::errc() && p == e && out >= lo && out <= hi;
+  return ParseWhole(text, lo, hi, out);
 }
 
 // Milliseconds with up to microsecond precision ("16", "16.667"), as whole
 // microseconds.
 bool Milliseconds(const std::string& text, int64_t& us) {
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
-  for (char c : text)
+  const std::string digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) return false;
+  for (char c : digits)
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
-  char* end = nullptr;
-  double ms = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(ms)) return false;
+  double ms = 0;
+  if (!ParseReal(digits, ms) || !std::isfinite(ms)) return false;
   double rounded = std::nearbyint(ms * 1000.0);
   if (rounded > static_cast<double>(MaxMicroseconds)) return false;
   us = static_cast<int64_t>(rounded);
@@ -72,7 +70,9 @@ int Key(const std::string& word, int line) {
 
 int64_t Pixels(const std::string& word, int line) {
   int64_t v = 0;
-  if (!WholeNumber(word, -1000000, 1000000, v)) throw TSimScriptError(line, "bad number '" + word + "'");
+  if (!WholeNumber(word, -MaxPixels, MaxPixels, v))
+    throw TSimScriptError(line, "bad number '" + word + "' (pixels, " + std::to_string(-MaxPixels) + " to " +
+                                    std::to_string(MaxPixels) + ")");
   return v;
 }
 
@@ -97,13 +97,13 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
   case TSimOp::Wait:
     Expect(words, 1, 1, line, c.Op == TSimOp::Step ? "step MS" : "wait MS");
     if (!Milliseconds(words[1], c.A))
-      throw TSimScriptError(line, "bad number '" + words[1] + "' (milliseconds, 0 or more)");
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (milliseconds, 0 to " + std::to_string(MaxMicroseconds / 1000) + ")");
     break;
   case TSimOp::Frame:
     Expect(words, 0, 1, line, "frame [N]");
     c.A = 1;
     if (words.size() == 2 && !WholeNumber(words[1], 1, MaxFrames, c.A))
-      throw TSimScriptError(line, "bad number '" + words[1] + "' (a frame count, 1 or more)");
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (a frame count, 1 to " + std::to_string(MaxFrames) + ")");
     break;
   case TSimOp::Down:
   case TSimOp::Up:
@@ -150,8 +150,19 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
 TSimScriptError::TSimScriptError(int line, const std::string& what)
     : std::runtime_error(SimScriptMessage(line, what)), Line(line) {}
 
+// What is quoted from the script is printed escaped: a NUL byte cannot cut
+// the message short, nor binary reach the terminal.
+namespace {
+std::string& ScriptName() {
+  static std::string name = "script";
+  return name;
+}
+} // namespace
+
+void SetSimScriptName(const std::string& name) { ScriptName() = name; }
+
 std::string SimScriptMessage(int line, const std::string& what) {
-  return "script:" + std::to_string(line) + ": " + what;
+  return ScriptName() + ":" + std::to_string(line) + ": " + Printable(what, std::string::npos);
 }
 
 int SimKeyCode(const std::string& name) {
