@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     else if (arg == "--until")
       untilMs = std::atof(argv[++i]);
     else if (arg == "--paired")
-      paired = true, --i;
+      paired = true;
     else if (arg == "--modes")
       modes = argv[++i];
     else
