@@ -264,19 +264,16 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TSummaryReporter report;
-  benchmark::RunSpecifiedBenchmarks(&report);
-  for (TScene scene : {DefaultLevel, Stress, StressAnimated}) {
-    const std::string name = std::string("RenderFramePaired/") + SceneName(scene);
-    if (!report.Has(name)) continue;
-    const double straightforward = report.Counter(name, "straightforward_ms") / 1e3, fast = report.Counter(name, "fast_ms") / 1e3;
-    std::printf("summary: RenderFrame at 1920 x 1080, %s: the literal frame %s, the fast one %s: %.2f times as fast\n",
-                SceneName(scene), Readable(straightforward).c_str(), Readable(fast).c_str(), straightforward / fast);
-    PrintFigure(std::string("render.") + SceneName(scene) + ".straightforward", straightforward);
-    PrintFigure(std::string("render.") + SceneName(scene) + ".fast", fast);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TSummaryReporter& report) {
+    for (TScene scene : {DefaultLevel, Stress, StressAnimated}) {
+      const std::string name = std::string("RenderFramePaired/") + SceneName(scene);
+      if (!report.Has(name)) continue;
+      const double straightforward = report.Counter(name, "straightforward_ms") / 1e3,
+                   fast = report.Counter(name, "fast_ms") / 1e3;
+      std::printf("summary: RenderFrame at 1920 x 1080, %s: the literal frame %s, the fast one %s: %.2f times as fast\n",
+                  SceneName(scene), Readable(straightforward).c_str(), Readable(fast).c_str(), straightforward / fast);
+      PrintFigure(std::string("render.") + SceneName(scene) + ".straightforward", straightforward);
+      PrintFigure(std::string("render.") + SceneName(scene) + ".fast", fast);
+    }
+  });
 }

@@ -103,12 +103,12 @@ void DrawGoreBillboards() {
   const auto& gores = GameMap->Gores;
   for (size_t i = 0; i < gores.size() && i < GoreImpostors.size(); ++i) {
     const TMultiOb* e = gores[i].get();
-    if (!e || (e->Kind != 0 && e->Kind != 1) || !ModelAt(GoreModels, GoreSkins, e->Kind)) continue;
+    if (!e || (e->Kind != HitGore && e->Kind != KillGore) || !ModelAt(GoreModels, GoreSkins, e->Kind)) continue;
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y),
                  static_cast<GLfloat>(e->Position.Z));
     // Hit gore (0) is small and raised, kill gore (1) large and low.
-    const bool hit = e->Kind == 0;
+    const bool hit = e->Kind == HitGore;
     glTranslatef(0, hit ? 0.2f : -0.1f, 0);
     FaceCameraAndDraw(*e, GoreImpostors[i], hit ? 0.4f : 0.7f);
     glPopMatrix();
