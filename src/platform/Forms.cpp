@@ -8,6 +8,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/Win32.h"
+
 TApplication Application;
 TScreen Screen;
 TMouse Mouse;
@@ -51,8 +53,13 @@ namespace {
 
 std::string ExecutablePath(int argc, char** argv) {
   std::error_code ec;
+#ifdef _WIN32
+  // argv[0] is whatever the starter typed, and in the ANSI code page.
+  if (std::string self = ModuleFileName(); !self.empty()) return self;
+#else
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec && !self.empty()) return self.string();
+#endif
   if (argc > 0 && argv && argv[0]) {
     std::filesystem::path p = std::filesystem::absolute(argv[0], ec);
     if (!ec) return std::filesystem::weakly_canonical(p, ec).string();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/SdlGL.h"
+#include "platform/Win32.h"
 
 namespace {
 
@@ -52,10 +53,14 @@ public:
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,
     // and wrapping at 2^32 like the tick the game was made for.
+#ifdef _WIN32
+    return SystemTickCount();
+#else
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
+#endif
   }
 
   int64_t Counter() override { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }

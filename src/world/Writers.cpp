@@ -10,9 +10,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Win32.h"
 #include "world/DataError.h"
 
 namespace {
+
+// Files are opened by UTF-8 name and read and written as bytes: on Windows
+// through the wide calls, and never in text mode, which would turn "\r\n"
+// into "\n" and stop at a Ctrl-Z.
+#ifdef _WIN32
+// Windows refuses to open a directory with "permission denied"; the errors
+// name the real reason, as on other systems.
+bool IsDirectory(const std::string& path) {
+  struct _stat64 st {};
+  return ::_wstat64(WidePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+std::FILE* OpenForWriting(const std::string& path) {
+  if (IsDirectory(path)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return ::_wfopen(WidePath(path).c_str(), L"wb");
+}
+int OpenForReading(const std::string& path) {
+  if (IsDirectory(path)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return ::_wopen(WidePath(path).c_str(), O_RDONLY | O_BINARY);
+}
+#else
+std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+#endif
 
 // Appends little-endian fields whatever the host's byte order.
 class TByteWriter {
@@ -114,7 +144,7 @@ std::vector<uint8_t> SerializeMap(const TMap& map) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenForWriting(path);
   if (!f) throw TDataError(path + ": cannot create: " + std::strerror(errno));
   errno = 0;
   const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -136,7 +166,7 @@ namespace {
 // room for size bytes that keeps the first used bytes read so far.
 template <class TGrow>
 size_t ReadFileInto(const std::string& path, TGrow grow) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenForReading(path);
   if (fd < 0) throw TDataError(path + ": cannot open: " + std::strerror(errno));
   struct Closer {
     int Fd;

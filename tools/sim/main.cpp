@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Win32.h"
 #include "sim/SimRunner.h"
 
 namespace {
@@ -33,7 +34,11 @@ bool Unsigned(const std::string& text, uint64_t max, uint64_t& out) {
 
 std::string ExecutableDir(const char* argv0) {
   std::error_code ec;
+#ifdef _WIN32
+  std::filesystem::path self = ModuleFileName();
+#else
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+#endif
   if (ec || self.empty()) self = std::filesystem::absolute(argv0, ec);
   return self.parent_path().string();
 }
@@ -41,6 +46,10 @@ std::string ExecutableDir(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Replays print the same bytes on every system.
+  SetBinaryStdout();
+#endif
   TSimOptions options;
   options.DataDir = ExecutableDir(argv[0]);
   std::string scriptPath;
