@@ -16,8 +16,6 @@
 
 namespace StressScene {
 
-constexpr int32_t WallKind = 2;
-constexpr int32_t FloorKind = 3;
 constexpr int32_t ChunkCells = 16; // terrain cells per piece side
 
 inline double TerrainHeight(double x, double z) {
@@ -46,7 +44,7 @@ inline TObjekt& AddPiece(TMap& map, int32_t kind, int32_t texture, TGLVectord3 c
 }
 
 inline void AddBox(TMap& map, TGLVectord3 lo, TGLVectord3 hi) {
-  TObjekt& box = AddPiece(map, WallKind, 1, {0.9, 0.85, 0.8});
+  TObjekt& box = AddPiece(map, WallPiece, 1, {0.9, 0.85, 0.8});
   int32_t v[8];
   for (int i = 0; i < 8; ++i)
     v[i] = AddVertex(box, {i & 1 ? hi.X : lo.X, i & 2 ? hi.Y : lo.Y, i & 4 ? hi.Z : lo.Z});
@@ -66,7 +64,7 @@ inline std::unique_ptr<TMap> MakeMap(int targetFaces, uint64_t seed) {
   const double half = cells / 2.0;
   for (int cz = 0; cz < cells; cz += ChunkCells)
     for (int cx = 0; cx < cells; cx += ChunkCells) {
-      TObjekt& piece = AddPiece(*map, FloorKind, 0, {0.8, 0.8, 0.75});
+      TObjekt& piece = AddPiece(*map, FloorPiece, 0, {0.8, 0.8, 0.75});
       const int nx = std::min(ChunkCells, cells - cx), nz = std::min(ChunkCells, cells - cz);
       for (int j = 0; j <= nz; ++j)
         for (int i = 0; i <= nx; ++i) {
@@ -100,8 +98,8 @@ inline void AddChasers(TMap& map, int count, double x, double z, uint64_t seed) 
   std::uniform_real_distribution<double> radius(2, 12), angle(0, 360);
   for (int k = 0; k < count; ++k) {
     auto m = std::make_unique<TMultiOb>();
-    m->Kind = 2;
-    m->State = 1;
+    m->Kind = HunterKind;
+    m->State = MonsterChasing;
     const double r = radius(rng), a = angle(rng) * 3.14159265358979323846 / 180;
     m->Position = {x + r * std::sin(a), 0, z + r * std::cos(a)};
     m->Position.Y = TerrainHeight(m->Position.X, m->Position.Z);

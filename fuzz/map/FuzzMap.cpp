@@ -7,6 +7,7 @@
 
 #include "FuzzCheck.h"
 #include "world/DataError.h"
+#include "world/Definitions.h"
 #include "world/Map.h"
 #include "world/Writers.h"
 
@@ -27,7 +28,7 @@ void CheckStartValues(const TMultiOb& e, bool plant) {
   FUZZ_CHECK(e.Frame == 0 && e.State == 0 && e.FloorIndex == 0 && e.FallStart == 0 && e.Health == 50 &&
                  !e.Falling && e.FallTable.size() == FallTableLength,
              "an entity does not start from its initial values");
-  const int32_t length = e.Kind == 0 ? 300 : e.Kind == 1 ? 150 : 0;
+  const int32_t length = e.Kind >= 0 && e.Kind < PlantKinds ? PlantSwayFrames[e.Kind] : 0;
   FUZZ_CHECK(e.AnimLength == (plant ? length : 0), "AnimLength " + std::to_string(e.AnimLength));
   FUZZ_CHECK(plant || e.AnimStart == 0, "AnimStart " + std::to_string(e.AnimStart));
 }

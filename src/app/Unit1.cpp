@@ -2,6 +2,7 @@
 // runs the whole start-up; every key-down runs the Escape and jump checks.
 #include "app/Unit1.h"
 
+#include "assets/ShellHooks.h"
 #include "assets/Startup.h"
 #include "game/Jumping.h"
 
@@ -14,6 +15,12 @@ TForm1::TForm1() {
   OnMouseDown = [this](TForm* sender, TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
     FormMouseDown(sender, button, shift, x, y);
   };
+  // Start-up sizes this window and installs the main form's frame loop.
+  ShellHooks = {this, &DeviceContext, &RenderContext, [](bool& done) { Form1->FrameLoop(done); }};
+}
+
+TForm1::~TForm1() {
+  if (ShellHooks.Window == this) ShellHooks = {};
 }
 
 void TForm1::FormCreate(TForm*) { InitGame(); }

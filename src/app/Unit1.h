@@ -9,7 +9,10 @@
 
 class TForm1 : public TForm {
 public:
-  TForm1(); // applies the form description
+  TForm1(); // applies the form description and registers the shell hooks
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   void FormCreate(TForm* sender);
   void FormKeyDown(TForm* sender, uint16_t& key, TShiftState shift);

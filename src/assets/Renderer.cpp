@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Unit1.h"
+#include "assets/ShellHooks.h"
 #include "platform/Forms.h"
 
 TMultiTexCoord2f MultiTexCoord2f = nullptr;
@@ -65,11 +65,11 @@ void InitRenderer() {
   std::string error;
   if (!PlatformBackend().CreateGLContext(error))
     throw std::runtime_error("cannot set up OpenGL for the window: " + error);
-  if (Form1) {
+  if (ShellHooks.Window) {
     // The backend owns the window and its context; the form's fields record
     // that both exist, for code that asks.
-    Form1->DeviceContext = Form1->Handle();
-    Form1->RenderContext = &PlatformBackend();
+    *ShellHooks.DeviceContext = ShellHooks.Window->Handle();
+    *ShellHooks.RenderContext = &PlatformBackend();
   }
   LoadGLEntryPoints();
   ApplyInitialRenderState();
@@ -78,8 +78,9 @@ void InitRenderer() {
 void FitWindowToScreen() {
   // Each assignment moves or resizes the window at once; the platform brings
   // the GL drawable to the new size, so the first frame covers the screen.
-  Form1->SetWidth(Screen.Width());
-  Form1->SetHeight(Screen.Height());
-  Form1->SetTop(0);
-  Form1->SetLeft(0);
+  TForm& window = *ShellHooks.Window;
+  window.SetWidth(Screen.Width());
+  window.SetHeight(Screen.Height());
+  window.SetTop(0);
+  window.SetLeft(0);
 }

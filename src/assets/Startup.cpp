@@ -4,16 +4,18 @@
 // installed only after everything loaded.
 #include "assets/Startup.h"
 
-#include "app/Unit1.h"
 #include "assets/DataPath.h"
 #include "assets/Renderer.h"
+#include "assets/ShellHooks.h"
 #include "assets/Textures.h"
 #include "game/SpatialIndex.h"
 #include "platform/Forms.h"
 #include "world/DataError.h"
+#include "world/Definitions.h"
 #include "world/Writers.h"
 
 bool GraphicsEnabled = true;
+TShellHooks ShellHooks;
 
 namespace {
 
@@ -64,11 +66,11 @@ void CheckKinds(const std::vector<std::unique_ptr<TMultiOb>>& entities, const TM
 
 const std::vector<TModelCatalogueEntry>& ModelCatalogue() {
   static const std::vector<TModelCatalogueEntry> catalogue = {
-      {"MonsterModels", &MonsterModels, "data\\monsters\\monster_", 3},
-      {"GunModels", &GunModels, "data\\guns\\gun_", 1},
-      {"GoreModels", &GoreModels, "data\\gores\\gore_", 2},
-      {"DecoModels", &DecoModels, "data\\decos\\deco_", 2},
-      {"PlantModels", &PlantModels, "data\\Plants\\plant_", 2},
+      {"MonsterModels", &MonsterModels, "data\\monsters\\monster_", MonsterKinds},
+      {"GunModels", &GunModels, "data\\guns\\gun_", GunKinds},
+      {"GoreModels", &GoreModels, "data\\gores\\gore_", GoreKinds},
+      {"DecoModels", &DecoModels, "data\\decos\\deco_", DecoKinds},
+      {"PlantModels", &PlantModels, "data\\Plants\\plant_", PlantKinds},
   };
   return catalogue;
 }
@@ -77,11 +79,11 @@ const std::vector<TTextureCatalogueEntry>& TextureCatalogue() {
   // Each skin list is as long as its model list, whose length is fixed.
   static const std::vector<TTextureCatalogueEntry> catalogue = {
       {"SkyboxTextures", &SkyboxTextures, NumberedFiles("data\\skybox\\", 6, 1, ".png")},
-      {"MonsterSkins", &MonsterSkins, NumberedFiles("data\\monsters\\monster_", 3, 0, ".png")},
-      {"GunSkins", &GunSkins, NumberedFiles("data\\guns\\gun_", 1, 0, ".png")},
-      {"GoreSkins", &GoreSkins, NumberedFiles("data\\gores\\gore_", 2, 0, ".png")},
-      {"DecoSkins", &DecoSkins, NumberedFiles("data\\decos\\deco_", 2, 0, ".png")},
-      {"PlantSkins", &PlantSkins, NumberedFiles("data\\plants\\plant_", 2, 0, ".png")},
+      {"MonsterSkins", &MonsterSkins, NumberedFiles("data\\monsters\\monster_", MonsterKinds, 0, ".png")},
+      {"GunSkins", &GunSkins, NumberedFiles("data\\guns\\gun_", GunKinds, 0, ".png")},
+      {"GoreSkins", &GoreSkins, NumberedFiles("data\\gores\\gore_", GoreKinds, 0, ".png")},
+      {"DecoSkins", &DecoSkins, NumberedFiles("data\\decos\\deco_", DecoKinds, 0, ".png")},
+      {"PlantSkins", &PlantSkins, NumberedFiles("data\\plants\\plant_", PlantKinds, 0, ".png")},
       {"InterfaceTextures", &InterfaceTextures,
        {"data\\interface\\vreskscreen.png", "data\\interface\\font.png"}},
   };
@@ -105,7 +107,7 @@ void InitGame() {
   LoadTextures();
   StartMap();
   CheckLoadedData();
-  Application.OnIdle = [](bool& done) { Form1->FrameLoop(done); };
+  Application.OnIdle = ShellHooks.FrameLoop;
 }
 
 void LoadModels() {
@@ -143,8 +145,8 @@ void StartMap() {
   DamageFlashUntil = 0;
   TitleUntil = static_cast<int32_t>(GetTickCount() + 3000u);
   ShowCursor(false);
-  ViewWidth = Form1->Width();
-  ViewHeight = Form1->Height();
+  ViewWidth = ShellHooks.Window->Width();
+  ViewHeight = ShellHooks.Window->Height();
   SetCursorPos(Screen.Width() / 2, Screen.Height() / 2);
   PlayerX = PlayerY = PlayerZ = 0;
   CameraYaw = 0;
@@ -162,9 +164,9 @@ void StartMap() {
   MonsterImpostorSize = 128;
   CreateRenderTargets(MonsterImpostors, GameMap->Monsters.size(), MonsterImpostorSize);
   GunImpostorSize = 128;
-  CreateRenderTargets(GunImpostor, 1, GunImpostorSize);
+  CreateRenderTargets(GunImpostor, GunKinds, GunImpostorSize);
   GoreImpostorSize = 32;
-  CreateRenderTargets(GoreImpostors, 30, GoreImpostorSize);
+  CreateRenderTargets(GoreImpostors, MaxGores, GoreImpostorSize);
 }
 
 void CheckLoadedData() {

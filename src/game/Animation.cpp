@@ -10,10 +10,10 @@
 
 #include "state/GameState.h"
 #include "platform/Platform.h"
+#include "world/Definitions.h"
 #include "world/MultiOb.h"
 
 namespace {
-constexpr int32_t MsPerFrame = 33;
 
 int32_t ElapsedFrames(int32_t& start) {
   if (start == 0) start = TickNow;
@@ -44,8 +44,9 @@ struct TLoopRow {
 
 // Looping rows; a kind and state without a row keeps its frame.
 constexpr TLoopRow MonsterLoops[] = {
-    {0, 0, 40, 0},  {1, 0, 60, 0},  {1, 1, 20, 61}, {1, 2, 17, 82},
-    {2, 0, 50, 0},  {2, 1, 16, 51}, {2, 2, 16, 68},
+    {0, MonsterIdle, 40, 0},
+    {1, MonsterIdle, 60, 0},      {1, MonsterChasing, 20, 61}, {1, MonsterAttacking, 17, 82},
+    {2, MonsterIdle, 50, 0},      {2, MonsterChasing, 16, 51}, {2, MonsterAttacking, 16, 68},
 };
 
 constexpr int32_t DyingFirst = 85, DyingFrames = 12;
@@ -58,7 +59,7 @@ void AnimateMonsters(int32_t Kind) {
     TMultiOb& M = *m;
     int32_t c = ElapsedFrames(M.AnimStart);
 
-    if (Kind == 2 && M.State == 3) {
+    if (Kind == HunterKind && M.State == MonsterDead) {
       // Played once, then the last pose is held for good.
       M.Frame = DyingFirst + std::min(c, DyingFrames);
       continue;
@@ -66,7 +67,7 @@ void AnimateMonsters(int32_t Kind) {
     for (const TLoopRow& row : MonsterLoops) {
       if (row.Kind != Kind || row.State != M.State) continue;
       // The attack's bite lands each time its cycle restarts.
-      if (Kind == 2 && M.State == 2 && c >= row.Length) Bite();
+      if (Kind == HunterKind && M.State == MonsterAttacking && c >= row.Length) Bite();
       Loop(M, c, row.Length, row.First);
       break;
     }
@@ -94,14 +95,14 @@ void AnimateGores() {
 
 void AnimateGun() {
   int32_t c = ElapsedFrames(GunAnimStart);
-  if (GunState == 0) {
+  if (GunState == GunIdle) {
     if (c >= 60) Restart(GunAnimStart, c);
     GunFrame = c;
-  } else if (GunState == 1) {
+  } else if (GunState == GunFiring) {
     // The update that ends the firing shows frame 60; idle starts next update.
     if (c >= 10) {
       Restart(GunAnimStart, c);
-      GunState = 0;
+      GunState = GunIdle;
     }
     GunFrame = 60 + c;
   }

@@ -13,10 +13,8 @@
 #include "world/MultiOb.h"
 
 namespace {
-constexpr int32_t MsPerFrame = 33;
 constexpr int32_t ShotDelayFrames = 5;
 constexpr double Reach = 1.0;
-constexpr int32_t HitGore = 0, KillGore = 1;
 constexpr int32_t HitGoreLife = 410, KillGoreLife = 528;
 
 // Brings a whole number of degrees into 0 .. 359. For whole numbers the
@@ -65,7 +63,7 @@ void ResolveShot() {
     SpawnGore(M.Position, HitGore);
     if (M.Health <= 0) {
       SpawnGore(M.Position, KillGore);
-      M.State = 3;
+      M.State = MonsterDead;
       M.AnimStart = static_cast<int32_t>(GetTickCount());
       M.Health = 0;
     }

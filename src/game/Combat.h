@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "world/Types.h"
+#include "world/Definitions.h"
 
-constexpr int MaxGores = 30; // one impostor target per gore
 
 void UpdateCombat();
 void ResolveShot();

@@ -54,15 +54,19 @@ void WalkPlayer() {
   double step = IsKeyHeld(VK_SHIFT) ? TimeFactor : TimeFactor * WalkStep;
 
   // The view looks along (-S, -C); its left side is (-C, S).
+  const double fromX = PlayerX, fromZ = PlayerZ;
   MoveAlong(SpeedForward, heldForward, -S, -C, step);
   MoveAlong(SpeedLeft, heldLeft, -C, S, step);
   MoveAlong(SpeedRight, heldRight, C, -S, step);
   MoveAlong(SpeedBack, heldBack, S, C, step);
+  // The physics step checks this walk against the walls, in parts if long.
+  PlayerWalkX = PlayerX - fromX;
+  PlayerWalkZ = PlayerZ - fromZ;
 }
 
 void CheckFireKey() {
-  if (!IsKeyHeld(VK_LBUTTON) || GunState != 0) return;
-  GunState = 1;
+  if (!IsKeyHeld(VK_LBUTTON) || GunState != GunIdle) return;
+  GunState = GunFiring;
   GunAnimStart = static_cast<int32_t>(GetTickCount());
   ShotPending = true;
 }

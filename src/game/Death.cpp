@@ -20,7 +20,7 @@ void CheckPlayerDeath() {
   // keep Health 0, so they still cannot be hit.
   for (const auto& m : GameMap->Monsters) {
     if (!m) continue;
-    m->State = 0;
+    m->State = MonsterIdle;
     m->AnimStart = static_cast<int32_t>(GetTickCount());
   }
 }

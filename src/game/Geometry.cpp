@@ -16,7 +16,6 @@ constexpr long double DegToRad = Pi / 180.0L;
 constexpr double ParallelTolerance = 1e-6;
 constexpr double Miss = 999;
 constexpr double FloorProbeHeight = 100;
-constexpr int32_t FloorPiece = 3;
 
 double AtanDegrees(double ratio) {
   return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);
@@ -152,31 +151,14 @@ double FloorHeightAt(double X, double Z, double ProbeY) {
   const TGLVectord3 Origin{X, FloorProbeHeight, Z};
   const TGLVectord3 Down{0, -1, 0};
   double Best = Miss;
-  // Strictly nearer only, so a tie keeps the first face found: both ways below
-  // visit faces in piece and face order.
-  const auto test = [&](const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, int32_t piece) {
-    double d = RayHitsTriangle(V0, V1, V2, Origin, Down);
+  // Strictly nearer only, so a tie keeps the first face found: faces come in
+  // piece and face order.
+  ForEachFloorFace(X, Z, [&](const TFloorFace& f) {
+    double d = RayHitsTriangle(f.V0, f.V1, f.V2, Origin, Down);
     if (d < Best && ProbeY >= FloorProbeHeight - d) {
       Best = d;
-      FloorHitIndex = piece;
+      FloorHitIndex = f.Piece;
     }
-  };
-
-  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
-    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) {
-      const TFloorFace& f = index->FloorFaces[id];
-      test(f.V0, f.V1, f.V2, f.Piece);
-    });
-  } else if (GameMap) {
-    const auto& pieces = GameMap->Objects;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      if (!pieces[i] || pieces[i]->PieceKind != FloorPiece) continue;
-      const TObjekt& piece = *pieces[i];
-      for (const TFace& face : piece.Faces) {
-        TGLVectord3 V0, V1, V2;
-        if (GetFaceCorners(piece, face, V0, V1, V2)) test(V0, V1, V2, static_cast<int32_t>(i));
-      }
-    }
-  }
+  });
   return FloorProbeHeight - Best;
 }

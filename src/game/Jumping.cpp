@@ -41,7 +41,22 @@ int64_t FallDamage(double drop) {
   if (!(points < 1e12)) points = 1e12;
   return static_cast<int64_t>(points);
 }
+
+uint32_t HeightClockLag = 0;
+
+uint32_t HeightTick() { return GetTickCount() - HeightClockLag; }
+
+// Milliseconds into a jump or fall at the height clock. Only a part of a
+// long frame can come before the start (a jump begun by a key-down after the
+// previous frame): that counts as its first millisecond.
+uint32_t ElapsedSince(uint32_t Start) {
+  const uint32_t now = HeightTick();
+  if (HeightClockLag != 0 && TickDiff(now, Start) < 0) return 0;
+  return TickDiffUnsigned(now, Start);
+}
 } // namespace
+
+void SetHeightClockLag(uint32_t Lag) { HeightClockLag = Lag; }
 
 void BuildJumpProfile(double* Table, size_t Count, double BaseY) {
   double v = 0.01, h = 0;
@@ -90,8 +105,7 @@ void UpdatePlayerHeight() {
   PlayerFloorIndex = FloorHitIndex;
 
   if (IsJumping) {
-    PlayerY = TableHeight(JumpTable.data(), JumpTable.size(),
-                          TickDiffUnsigned(GetTickCount(), JumpStartTick));
+    PlayerY = TableHeight(JumpTable.data(), JumpTable.size(), ElapsedSince(JumpStartTick));
     if (floor >= PlayerY) {
       PlayerY = floor;
       IsJumping = false;
@@ -102,7 +116,7 @@ void UpdatePlayerHeight() {
   }
 
   if (floor < PlayerY - PlayerStepDown) {
-    JumpStartTick = GetTickCount();
+    JumpStartTick = HeightTick();
     IsJumping = true;
     JumpBaseY = PlayerY;
     BuildFallProfile(JumpTable.data(), JumpTable.size(), PlayerY);
@@ -119,7 +133,7 @@ void UpdateMonsterHeight(TMultiOb& Monster) {
 
   if (Monster.Falling) {
     P.Y = TableHeight(Monster.FallTable.data(), Monster.FallTable.size(),
-                      TickDiffUnsigned(GetTickCount(), static_cast<uint32_t>(Monster.FallStart)));
+                      ElapsedSince(static_cast<uint32_t>(Monster.FallStart)));
     if (P.Y <= floor) {
       Monster.Falling = false;
       P.Y = floor;
@@ -131,7 +145,7 @@ void UpdateMonsterHeight(TMultiOb& Monster) {
     Monster.Falling = true;
     Monster.FallTable.resize(FallTableLength);
     BuildFallProfile(Monster.FallTable.data(), Monster.FallTable.size(), P.Y);
-    Monster.FallStart = static_cast<int32_t>(GetTickCount());
+    Monster.FallStart = static_cast<int32_t>(HeightTick());
     return;
   }
 

@@ -12,6 +12,12 @@ void CheckJumpKey();
 void UpdatePlayerHeight();
 void UpdateMonsterHeight(TMultiOb& Monster);
 
+// While the physics step walks a long frame in parts, each part's height step
+// takes the time at the end of that part: the system tick less Lag
+// milliseconds. A jump or fall that began later than that time counts as just
+// begun. The physics step puts the lag back to 0 when its walk is done.
+void SetHeightClockLag(uint32_t Lag);
+
 // Table builders, from base height BaseY; each fills Count entries.
 void BuildJumpProfile(double* Table, size_t Count, double BaseY);
 void BuildFallProfile(double* Table, size_t Count, double BaseY);

@@ -1,4 +1,4 @@
-// The monster state machine (0 idle, 1 chasing, 2 attacking; 3 dead is set by
+// The monster state machine (idle, chasing, attacking; dead is set by
 // the shot and skipped here). The bite itself is dealt by the attack
 // animation, in step with its cycle.
 #include "game/Monsters.h"
@@ -11,8 +11,6 @@
 #include "world/MultiOb.h"
 
 namespace {
-constexpr int32_t Hunter = 2;
-constexpr int32_t Idle = 0, Chasing = 1, Attacking = 2, Dead = 3;
 constexpr double NoticeDistance = 7;
 constexpr double AttackDistance = 1;
 constexpr double GiveUpDistance = 20;
@@ -38,7 +36,7 @@ void UpdateMonsters() {
 void UpdateMonsterStates() {
   if (!GameMap) return;
   for (const auto& m : GameMap->Monsters) {
-    if (!m || m->Kind != Hunter || m->State == Dead) continue;
+    if (!m || m->Kind != HunterKind || m->State == MonsterDead) continue;
     TMultiOb& M = *m;
 
     // Measured once, before the monster moves; the height difference counts.
@@ -47,18 +45,18 @@ void UpdateMonsterStates() {
     double D = std::sqrt(dy * dy + horizontal * horizontal);
 
     // The three steps run in order, so one frame can go from idle to attacking.
-    if (M.State == Idle && D < NoticeDistance) Enter(M, Chasing);
-    if (M.State == Chasing) {
+    if (M.State == MonsterIdle && D < NoticeDistance) Enter(M, MonsterChasing);
+    if (M.State == MonsterChasing) {
       FacePlayer(M);
       MoveMonster(M);
       if (D <= AttackDistance)
-        Enter(M, Attacking);
+        Enter(M, MonsterAttacking);
       else if (D > GiveUpDistance)
-        Enter(M, Idle);
+        Enter(M, MonsterIdle);
     }
-    if (M.State == Attacking) {
+    if (M.State == MonsterAttacking) {
       FacePlayer(M);
-      if (D > AttackDistance) Enter(M, Chasing);
+      if (D > AttackDistance) Enter(M, MonsterChasing);
     }
   }
 }
@@ -82,6 +80,9 @@ void MoveMonster(TMultiOb& Monster) {
   double f = TimeFactor * WalkPerFrame;
   Monster.Position.X = Monster.Position.X + h.V * f;
   Monster.Position.Z = Monster.Position.Z + h.U * f;
+  // The physics step checks this walk against the walls, in parts if long.
+  Monster.WalkX = h.V * f;
+  Monster.WalkZ = h.U * f;
 }
 
 void SeparateMonsters() {
@@ -95,8 +96,8 @@ void SeparateMonsters() {
       if (!b || b == a) continue;
       double dx = b->Position.X - a->Position.X, dz = b->Position.Z - a->Position.Z;
       if (!(std::sqrt(dx * dx + dz * dz) < CrowdDistance)) continue;
-      if (b->State == Chasing) b->Rotation.Y = Random(360);
-      if (a->State == Chasing) a->Rotation.Y = Random(360);
+      if (b->State == MonsterChasing) b->Rotation.Y = Random(360);
+      if (a->State == MonsterChasing) a->Rotation.Y = Random(360);
     }
   }
 }

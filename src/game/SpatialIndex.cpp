@@ -17,8 +17,6 @@
 bool UseSpatialIndex = true;
 
 namespace {
-constexpr int32_t WallPiece = 2;
-constexpr int32_t FloorPiece = 3;
 constexpr double WallReach = 0.2;
 
 constexpr double Eps = std::numeric_limits<double>::epsilon();

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/Geometry.h"
+#include "state/GameState.h"
+#include "world/Definitions.h"
 #include "world/Types.h"
 
 class TMap;
@@ -125,3 +128,42 @@ const TSpatialIndex* ActiveSpatialIndex();
 // Whether a query point may go through the index: finite and far from the
 // range where squares overflow. Others are scanned.
 inline bool IndexablePoint(double v) { return v > -1e150 && v < 1e150; }
+
+// The faces that the floor query under (X, Z), or the wall probes of an actor
+// standing at (X, FeetY, Z), must test, in piece and face order: the index's
+// candidates when it serves the map in play and the point may use it,
+// otherwise every face of every floor (or wall) piece of GameMap. Both ways
+// give the same results; the mechanics read their faces only through these.
+// Wall faces without a horizontal normal never push and are left out.
+template <class TVisit>
+void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
+    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->FloorFaces[id]); });
+    return;
+  }
+  if (!GameMap) return;
+  const auto& pieces = GameMap->Objects;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i] || pieces[i]->PieceKind != FloorPiece) continue;
+    TFloorFace f;
+    f.Piece = static_cast<int32_t>(i);
+    for (const TFace& face : pieces[i]->Faces)
+      if (GetFaceCorners(*pieces[i], face, f.V0, f.V1, f.V2)) Visit(f);
+  }
+}
+
+template <class TVisit>
+void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex();
+      index && IndexablePoint(X) && IndexablePoint(Z) && IndexablePoint(FeetY)) {
+    index->Walls.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallFaces[id]); });
+    return;
+  }
+  if (!GameMap) return;
+  for (const auto& piece : GameMap->Objects) {
+    if (!piece || piece->PieceKind != WallPiece) continue;
+    TWallFace f;
+    for (const TFace& face : piece->Faces)
+      if (GetFaceCorners(*piece, face, f.V0, f.V1, f.V2) && WallFaceNormal(f.V0, f.V1, f.V2, f.Nx, f.Nz)) Visit(f);
+  }
+}

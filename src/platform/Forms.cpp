@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 
-#include "platform/Win32.h"
+#include "platform/ExePath.h"
 
 TApplication Application;
 TScreen Screen;
@@ -51,23 +50,6 @@ void TForm::ApplyBounds() {
 
 namespace {
 
-std::string ExecutablePath(int argc, char** argv) {
-  std::error_code ec;
-#ifdef _WIN32
-  // argv[0] is whatever the starter typed, and in the ANSI code page.
-  if (std::string self = ModuleFileName(); !self.empty()) return self;
-#else
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && !self.empty()) return self.string();
-#endif
-  if (argc > 0 && argv && argv[0]) {
-    std::filesystem::path p = std::filesystem::absolute(argv[0], ec);
-    if (!ec) return std::filesystem::weakly_canonical(p, ec).string();
-    return argv[0];
-  }
-  return {};
-}
-
 // The error guard: stderr, then the dialog; "end" ends the process.
 void GuardedCall(const std::function<void()>& call) {
   std::string text;
@@ -85,7 +67,7 @@ void GuardedCall(const std::function<void()>& call) {
 } // namespace
 
 void TApplication::Initialize(int argc, char** argv) {
-  ExeName = ExecutablePath(argc, argv);
+  ExeName = ExecutablePath(argc > 0 && argv ? argv[0] : nullptr);
   if (!HasPlatformBackend()) {
     SetPlatformBackend(MakeSdlBackend());
     // Replays fix their own seed; the game takes a fresh one every run.

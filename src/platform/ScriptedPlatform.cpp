@@ -17,6 +17,7 @@ void TScriptedPlatform::AdvanceMicroseconds(int64_t us) {
 }
 
 void TScriptedPlatform::Hold(int vk, bool held) {
+  if (held && vk == VK_LBUTTON) ClickPending = true;
   if (held)
     HeldKeys.insert(vk);
   else
@@ -58,6 +59,9 @@ void TScriptedPlatform::SwapBuffers() {
 
 void TScriptedPlatform::PumpEvents(bool wait, const TWindowEvents& sink) {
   if (wait) ++WaitCount;
+  // The script's presses stand for the events this pump would have read.
+  ClickLatched = ClickPending;
+  ClickPending = false;
   while (!PendingKeyDowns.empty()) {
     int vk = PendingKeyDowns.front();
     PendingKeyDowns.pop_front();

@@ -47,7 +47,9 @@ public:
   uint32_t TickCount() override { return Tick; }
   int64_t Counter() override { return CounterValue; }
   int64_t CounterFrequency() override { return Frequency; }
-  bool KeyHeld(int vk) override { return HeldKeys.count(vk) != 0; }
+  // A left press made since the previous PumpEvents counts as held in the
+  // next frame even when it was released again, as in the SDL backend.
+  bool KeyHeld(int vk) override { return HeldKeys.count(vk) != 0 || (vk == VK_LBUTTON && ClickLatched); }
   TPoint CursorPos() override { return Cursor; }
   void SetCursorPos(int32_t x, int32_t y) override { Cursor = {x, y}; }
   void SetCursorVisible(bool visible) override { CursorVisible = visible; }
@@ -68,6 +70,8 @@ public:
   ~TScriptedPlatform() override;
 
 private:
+  bool ClickPending = false; // pressed since the last PumpEvents
+  bool ClickLatched = false; // pressed before the latest PumpEvents
   void* GLWindow = nullptr; // owned through the SDL helpers in SdlGL.cpp
   void* GLContext = nullptr;
 };

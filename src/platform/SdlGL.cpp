@@ -39,6 +39,24 @@ bool SdlEnsureVideo(std::string& error) {
   return true;
 }
 
+bool SdlUnrequestedHeadless() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const std::string name = driver;
+  return name == "offscreen" || name == "dummy";
+}
+
+std::string SdlNoDisplayMessage() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return std::string("no display: SDL found no X11 or Wayland display to open a window on "
+                     "(DISPLAY and WAYLAND_DISPLAY are not usable here) and fell back to its \"") +
+         (driver ? driver : "?") +
+         "\" driver, which shows nothing. Start the game from a desktop session, or under a "
+         "virtual X server: xvfb-run -a -s \"-screen 0 1920x1080x24\" build/bin/vresk";
+}
+
 bool SdlCreateWindow(const TWindowDesc& desc, bool hidden, void** window, std::string& error) {
   *window = nullptr;
   if (!SdlEnsureVideo(error)) return false;

@@ -15,6 +15,11 @@ bool SdlCreateGLWindow(const TWindowDesc& desc, bool hidden, void** window, void
 // before it is asked for a context. SdlEnsureVideo starts SDL's video once.
 bool SdlEnsureVideo(std::string& error);
 bool SdlCreateWindow(const TWindowDesc& desc, bool hidden, void** window, std::string& error);
+// True when video runs on SDL's off-screen or dummy driver although nobody
+// chose one (SDL_VIDEODRIVER unset): SDL found no display and fell back.
+bool SdlUnrequestedHeadless();
+// What to tell the player then: the problem and how to get a display.
+std::string SdlNoDisplayMessage();
 bool SdlCreateContext(void* window, void** context, std::string& error);
 void SdlDestroyGLWindow(void* window, void* context);
 void SdlSwapWindow(void* window);

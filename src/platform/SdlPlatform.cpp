@@ -71,7 +71,10 @@ public:
   // release is already queued behind it.
   bool KeyHeld(int vk) override {
     switch (vk) {
-    case VK_LBUTTON: return LeftButton;
+    // A click that began and ended within one turn of the event queue still
+    // counts as held in the frame after it: the button is polled once per
+    // frame, and at a low frame rate most clicks are shorter than a frame.
+    case VK_LBUTTON: return LeftButton || ClickedThisPump;
     case VK_SHIFT: return Held[SDL_SCANCODE_LSHIFT] || Held[SDL_SCANCODE_RSHIFT];
     case VK_ESCAPE: return Held[SDL_SCANCODE_ESCAPE];
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
@@ -134,6 +137,13 @@ public:
       error = "the main window exists already";
       return false;
     }
+    // Without a display SDL falls back to a driver that draws nowhere: the
+    // game would run unseen for ever. Stop unless somebody asked for it.
+    if (!SdlEnsureVideo(error)) return false;
+    if (SdlUnrequestedHeadless()) {
+      error = SdlNoDisplayMessage();
+      return false;
+    }
     return SdlCreateWindow(desc, true, &Window, error);
   }
 
@@ -172,6 +182,7 @@ public:
 
   void PumpEvents(bool wait, const TWindowEvents& sink) override {
     if (!VideoReady()) return;
+    ClickedThisPump = false;
     SDL_Event e;
     if (wait) {
       if (SDL_WaitEvent(&e)) Handle(e, sink);
@@ -180,6 +191,8 @@ public:
   }
 
   bool ErrorDialog(const std::string& title, const std::string& text) override {
+    // Nowhere to show it: the message is already on stderr.
+    if (SdlEnsureVideo(Ignored) && SdlUnrequestedHeadless()) return false;
     const SDL_MessageBoxButtonData buttons[] = {
         {0, 1, "Go on"},
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "End"},
@@ -197,10 +210,7 @@ public:
   }
 
 private:
-  bool VideoReady() {
-    std::string ignored;
-    return SdlEnsureVideo(ignored);
-  }
+  bool VideoReady() { return SdlEnsureVideo(Ignored); }
 
   void Handle(const SDL_Event& e, const TWindowEvents& sink) {
     switch (e.type) {
@@ -213,7 +223,9 @@ private:
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button == SDL_BUTTON_LEFT) LeftButton = e.type == SDL_MOUSEBUTTONDOWN;
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      LeftButton = e.type == SDL_MOUSEBUTTONDOWN;
+      if (LeftButton) ClickedThisPump = true;
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -222,6 +234,7 @@ private:
         // Releases happen elsewhere now; forget what was held.
         Held.fill(false);
         LeftButton = false;
+        ClickedThisPump = false;
       }
       break;
     case SDL_QUIT:
@@ -236,6 +249,8 @@ private:
   void* Context = nullptr;
   std::array<bool, SDL_NUM_SCANCODES> Held{};
   bool LeftButton = false;
+  bool ClickedThisPump = false; // a left press arrived in the latest PumpEvents
+  std::string Ignored;
   bool RelativeMouse = false;
   TPoint Virtual;
 };

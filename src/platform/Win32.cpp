@@ -1,5 +1,5 @@
-// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the executable's
-// path, the system tick and binary standard output.
+// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the system tick
+// and binary standard output.
 #ifdef _WIN32
 #include "platform/Win32.h"
 
@@ -27,21 +27,6 @@ std::string Utf8FromWide(const std::wstring& wide) {
   std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
   return utf8;
-}
-
-std::string ModuleFileName() {
-  // Paths may be longer than MAX_PATH: grow until the name fits.
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return {};
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      return Utf8FromWide(buffer);
-    }
-    if (buffer.size() >= 32768) return {};
-    buffer.resize(buffer.size() * 2);
-  }
 }
 
 uint32_t SystemTickCount() { return static_cast<uint32_t>(GetTickCount64()); }

@@ -10,8 +10,6 @@
 
 std::wstring WidePath(const std::string& utf8);
 std::string Utf8FromWide(const std::wstring& wide);
-// The running executable's full path, from GetModuleFileNameW.
-std::string ModuleFileName();
 // Milliseconds since the system started, wrapping at 2^32 (GetTickCount).
 uint32_t SystemTickCount();
 // Standard output written byte for byte, without "\n" becoming "\r\n".

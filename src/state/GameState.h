@@ -2,6 +2,11 @@
 // Start-up fills them, the per-frame steps read and write them in their fixed
 // order. All are zero, false or empty at program start; ResetGameState puts
 // them back there (tests and the simulator use it; the game never needs to).
+//
+// The catalogue is written once, as the two lists below; the declarations
+// here, the definitions and ResetGameState in GameState.cpp and the
+// simulator's name table are all made from them. To add a variable, add a
+// row: everything else follows.
 #pragma once
 
 #include <array>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "world/Definitions.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 
@@ -18,65 +24,149 @@ using TTextureName = uint32_t; // an OpenGL texture name; 0 = none
 
 constexpr int JumpTableLength = 10001; // heights for 0 .. 10000 ms
 
-// Main form and view.
-extern TForm1* Form1;
-extern int32_t ViewWidth;
-extern int32_t ViewHeight;
-extern std::string AppDir; // owned by start-up: executable directory, with final separator
-
-// Clock.
-extern int32_t TickNow;
-extern double TimeFactor;
-extern int64_t LastFrameTime;
-extern int64_t StartCounter;
-extern int64_t CounterFrequency;
-
-// Mouse look and camera.
-extern double MouseYaw;
-extern double MousePitch;
-extern int32_t LastMouseX;
-extern int32_t LastMouseY;
-extern double CameraYaw;
-extern double CameraPitch;
-
-// Player.
-extern double PlayerX;
-extern double PlayerY;
-extern double PlayerZ;
-extern bool IsMoving;
-extern int32_t PlayerHealth;
-extern bool PlayerDead;
-extern int32_t PlayerFloorIndex;
-extern int32_t DamageFlashUntil;
-extern int32_t TitleUntil;
-
-// Jumping and falling.
-extern bool IsJumping;
-extern std::array<double, JumpTableLength> JumpTable;
-extern uint32_t JumpStartTick;
-extern double JumpBaseY;
-
-// Weapon.
-extern int32_t GunState;
-extern int32_t GunAnimStart;
-extern int32_t GunFrame;
-extern bool ShotPending;
-extern double BobOffset;
-extern int32_t BobCycleStart;
-
-// Walking speeds (owned by the walking code) and the floor query's hit index
-// (owned by the geometry code).
-extern double SpeedForward, SpeedLeft, SpeedRight, SpeedBack;
-extern int32_t FloorHitIndex;
-
-// World and assets.
+using TJumpTable = std::array<double, JumpTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
-extern std::unique_ptr<TMap> GameMap;
-extern TModelList MonsterModels, GunModels, GoreModels, DecoModels, PlantModels;
-extern std::vector<TTextureName> WorldTextures, SkyboxTextures;
-extern std::vector<TTextureName> MonsterSkins, GunSkins, GoreSkins, DecoSkins, PlantSkins;
-extern std::vector<TTextureName> InterfaceTextures;
-extern std::vector<TTextureName> MonsterImpostors, GunImpostor, GoreImpostors;
-extern int32_t MonsterImpostorSize, GunImpostorSize, GoreImpostorSize;
+using TTextureList = std::vector<TTextureName>;
+
+// The numbers, one row each:
+//   X(Type, Name, Start, Dump, Meaning, Writers, Readers)
+// Start is the program-start value (the value after start-up, where it sets
+// one, is in Meaning); Dump is the place in the simulator's state dump, 0 for
+// none; Meaning gives the unit and range; Writers and Readers name the files
+// whose steps write and read it. Ticks are the platform's millisecond tick
+// count kept in 32 bits.
+#define VRESK_STATE_SCALARS(X)                                                                         \
+  /* Main form and view */                                                                             \
+  X(int32_t, ViewWidth, 0, 0, "pixels; the form's width, taken once by StartMap (the screen's)",       \
+    "assets/Startup", "app/MouseLook render/Frame render/Hud")                                         \
+  X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
+    "assets/Startup", "app/MouseLook render/Frame render/Hud")                                         \
+  /* Clock */                                                                                          \
+  X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
+    "game/Animation")                                                                                  \
+  X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
+    "game/Controls game/Monsters")                                                                     \
+  X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
+    "app/FrameLoop", "app/FrameLoop")                                                                  \
+  X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
+    "assets/Startup", "app/FrameLoop")                                                                 \
+  X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
+    "assets/Startup app/FrameLoop", "app/FrameLoop")                                                   \
+  /* Mouse look and camera */                                                                          \
+  X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
+    "app/MouseLook")                                                                                   \
+  X(double, MousePitch, 0, 9, "degrees, -80 to 80; accumulated vertical mouse movement",               \
+    "app/MouseLook", "app/MouseLook")                                                                  \
+  X(int32_t, LastMouseX, 0, 0, "screen pixels; reference position of the cursor", "app/MouseLook",     \
+    "app/MouseLook")                                                                                   \
+  X(int32_t, LastMouseY, 0, 0, "screen pixels; reference position of the cursor", "app/MouseLook",     \
+    "app/MouseLook")                                                                                   \
+  X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
+    "app/MouseLook assets/Startup game/Monsters",                                                      \
+    "render/Frame render/Billboards game/Controls game/Combat")                                        \
+  X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook", "render/Frame")    \
+  /* Player */                                                                                         \
+  X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
+    "render game")                                                                                     \
+  X(double, PlayerY, 0, 4, "map units; height of the feet, the eye is 1 higher",                       \
+    "assets/Startup game/Jumping", "render game")                                                      \
+  X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
+    "render game")                                                                                     \
+  X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
+    "render/Impostors")                                                                                \
+  X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
+    "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
+  X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
+    "app/MouseLook game/Controls game/Monsters game/Death")                                            \
+  X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
+    "game/Jumping", "render/Hud")                                                                      \
+  X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
+    "assets/Startup game/Animation game/Death", "render/Hud")                                          \
+  X(int32_t, TitleUntil, 0, 20, "tick until which the map title shows; map start + 3000",              \
+    "assets/Startup", "render/Hud")                                                                    \
+  /* Jumping and falling (JumpTable is below) */                                                       \
+  X(bool, IsJumping, false, 13, "a jump or fall is played from JumpTable",                             \
+    "assets/Startup game/Jumping", "game/Jumping")                                                     \
+  X(uint32_t, JumpStartTick, 0, 0, "tick; start of the current jump or fall", "game/Jumping",          \
+    "game/Jumping")                                                                                    \
+  X(double, JumpBaseY, 0, 0, "map units; PlayerY when the jump or fall began", "game/Jumping",         \
+    "game/Jumping")                                                                                    \
+  /* Weapon */                                                                                         \
+  X(int32_t, GunState, 0, 15, "GunIdle or GunFiring", "assets/Startup game/Controls game/Animation",   \
+    "game/Controls game/Animation")                                                                    \
+  X(int32_t, GunAnimStart, 0, 0, "tick; start of the weapon animation, 0 = not started",               \
+    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat")                       \
+  X(int32_t, GunFrame, 0, 16, "animation frame of the weapon model", "game/Animation",                 \
+    "render/Impostors")                                                                                \
+  X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
+    "assets/Startup game/Controls game/Combat", "game/Combat")                                         \
+  X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup render/Impostors",         \
+    "render/Impostors")                                                                                \
+  X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "render/Impostors",   \
+    "render/Impostors")                                                                                \
+  /* Walking speeds, owned by the walking code */                                                      \
+  X(double, SpeedForward, 0, 21, "ramp factor of W, 0 to 1", "game/Controls", "game/Controls")         \
+  X(double, SpeedLeft, 0, 22, "ramp factor of A, 0 to 1", "game/Controls", "game/Controls")            \
+  X(double, SpeedRight, 0, 23, "ramp factor of D, 0 to 1", "game/Controls", "game/Controls")           \
+  X(double, SpeedBack, 0, 24, "ramp factor of S, 0 to 1", "game/Controls", "game/Controls")            \
+  /* The walk of this frame not yet checked against the walls: the physics */                        \
+  /* step splits a walk longer than the wall push can hold into parts */                                \
+  X(double, PlayerWalkX, 0, 0, "map units; X distance walked in this frame", "game/Controls",          \
+    "game/Physics")                                                                                    \
+  X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame", "game/Controls",          \
+    "game/Physics")                                                                                    \
+  /* The floor query's answer, owned by the geometry code */                                           \
+  X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
+    "game/Geometry", "game/Jumping render/World")                                                      \
+  /* Impostor sizes */                                                                                 \
+  X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
+    "assets/Startup", "render/Impostors")                                                              \
+  X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
+    "render/Impostors")                                                                                \
+  X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
+    "render/Impostors")
+
+// The lists, tables and the map, one row each:
+//   X(Type, Name, Meaning, Writers, Readers)
+// All start empty (or zero) and are emptied by ResetGameState. Start-up fills
+// them once; only GameMap->Gores changes while playing.
+#define VRESK_STATE_OBJECTS(X)                                                                         \
+  X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
+    "assets/Startup", "assets/Startup")                                                                \
+  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick", "game/Jumping",     \
+    "game/Jumping")                                                                                    \
+  X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
+    "assets/Startup game/Combat", "render game")                                                       \
+  X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup", "render/Impostors")   \
+  X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
+  X(TModelList, GoreModels, "GoreKinds meshes, by Kind", "assets/Startup", "render/Impostors")         \
+  X(TModelList, DecoModels, "DecoKinds meshes, by Kind", "assets/Startup", "render/World")             \
+  X(TModelList, PlantModels, "PlantKinds meshes, by Kind", "assets/Startup", "render/World")           \
+  X(TTextureList, WorldTextures, "one per world picture found, by TextureIndex", "assets/Startup",     \
+    "render/World")                                                                                    \
+  X(TTextureList, SkyboxTextures, "the six sky faces", "assets/Startup", "render/Billboards")          \
+  X(TTextureList, MonsterSkins, "skin of each monster model", "assets/Startup", "render/Impostors")     \
+  X(TTextureList, GunSkins, "skin of the weapon model", "assets/Startup", "render/Impostors")          \
+  X(TTextureList, GoreSkins, "skin of each gore model", "assets/Startup", "render")                    \
+  X(TTextureList, DecoSkins, "skin of each decoration model", "assets/Startup", "render/World")        \
+  X(TTextureList, PlantSkins, "skin of each plant model", "assets/Startup", "render/World")            \
+  X(TTextureList, InterfaceTextures, "[0] damage picture, [1] font", "assets/Startup", "render/Hud")   \
+  X(TTextureList, MonsterImpostors, "impostor target of each monster of the map", "assets/Startup",    \
+    "render/Impostors render/Billboards")                                                              \
+  X(TTextureList, GunImpostor, "impostor target of the weapon", "assets/Startup",                      \
+    "render/Impostors render/Hud")                                                                     \
+  X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",            \
+    "render/Impostors render/Billboards")
+
+#define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
+#define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;
+VRESK_STATE_SCALARS(VRESK_DECLARE_SCALAR)
+VRESK_STATE_OBJECTS(VRESK_DECLARE_OBJECT)
+#undef VRESK_DECLARE_SCALAR
+#undef VRESK_DECLARE_OBJECT
+
+// The one window; holds DeviceContext and RenderContext. It belongs to the
+// application object, which outlives a reset, so it stands outside the lists.
+extern TForm1* Form1;
 
 void ResetGameState();

@@ -1,6 +1,7 @@
 #include "world/Map.h"
 
 #include "platform/Platform.h"
+#include "world/Definitions.h"
 #include "world/MeshReader.h"
 #include "world/Writers.h"
 
@@ -34,14 +35,7 @@ void ReadEntities(TByteReader& r, const char* countField, const char* name,
   }
 }
 
-// Frames of one plant sway cycle by kind; other kinds do not sway.
-int32_t PlantAnimLength(int32_t kind) {
-  switch (kind) {
-  case 0: return 300;
-  case 1: return 150;
-  default: return 0;
-  }
-}
+int32_t PlantAnimLength(int32_t kind) { return kind >= 0 && kind < PlantKinds ? PlantSwayFrames[kind] : 0; }
 
 } // namespace
 
@@ -74,7 +68,7 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
   const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
   for (auto& plant : map.Plants) {
     plant->AnimLength = PlantAnimLength(plant->Kind);
-    plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * 33)));
+    plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * MsPerFrame)));
   }
 
   out.Serial = NextMapSerial();

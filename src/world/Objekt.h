@@ -15,7 +15,7 @@ public:
   std::vector<TFace> Faces;
   std::vector<TGLVectord2> TexCoords;
   int32_t TextureIndex = 0; // map pieces: index into WorldTextures
-  int32_t PieceKind = 0;    // map pieces: 2 wall, 3 floor, other: drawn only
+  int32_t PieceKind = 0;    // map pieces: WallPiece, FloorPiece, other: drawn only
   TGLVectord3 Color;        // map pieces: red, green, blue in 0..1
 
   TObjekt() = default;

@@ -131,4 +131,20 @@ TEST(GameShell, GoingOnAfterTheErrorLeavesAWindowThatStillClosesOnEscape) {
   EXPECT_EQ(game->ExitStatus(), 0);
 }
 
+TEST(GameShell, WithoutADisplayItSaysSoAndEndsAtOnce) {
+  // No display and no video driver chosen: SDL would fall back to a driver
+  // that shows nothing, and the game would run unseen for ever.
+  std::vector<std::string> env;
+  for (const std::string& e : EnvironmentFor(""))
+    if (e.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(e);
+  TTempDir tmp;
+  TProcess game({GamePath}, env, "/dev/null", tmp.File("stderr"));
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitFor(10s)) << "still running without a display";
+  EXPECT_EQ(game.ExitStatus(), 1);
+  const std::string err = ReadText(tmp.File("stderr"));
+  EXPECT_NE(err.find("vresk: no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+}
+
 } // namespace

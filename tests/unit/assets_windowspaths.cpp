@@ -19,7 +19,7 @@ namespace {
 // "\r\n", a lone "\n", Ctrl-Z and a zero byte: all must come back as written.
 const std::vector<uint8_t> TextModeTraps = {'a', '\r', '\n', 'b', '\n', 0x1A, 'c', 0, '\r'};
 
-std::string Backslashed(std::string path) {
+[[maybe_unused]] std::string Backslashed(std::string path) {
   for (char& c : path)
     if (c == '/') c = '\\';
   return path;

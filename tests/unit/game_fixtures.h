@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-constexpr int32_t WallKind = 2;
-constexpr int32_t FloorKind = 3;
-
 inline TObjekt& AddQuad(int32_t pieceKind, TGLVectord3 a, TGLVectord3 b, TGLVectord3 c,
                         TGLVectord3 d) {
   auto piece = std::make_unique<TObjekt>();
@@ -27,19 +24,19 @@ inline TObjekt& AddQuad(int32_t pieceKind, TGLVectord3 a, TGLVectord3 b, TGLVect
 
 // Horizontal quad at height y over [x0, x1] x [z0, z1].
 inline TObjekt& AddFloor(double y, double x0, double z0, double x1, double z1,
-                         int32_t pieceKind = FloorKind) {
+                         int32_t pieceKind = FloorPiece) {
   return AddQuad(pieceKind, {x0, y, z0}, {x1, y, z0}, {x1, y, z1}, {x0, y, z1});
 }
 
 // Vertical quad in the plane Z = z, over x0 .. x1 and heights y0 .. y1.
 inline TObjekt& AddWallZ(double z, double x0, double x1, double y0, double y1,
-                         int32_t pieceKind = WallKind) {
+                         int32_t pieceKind = WallPiece) {
   return AddQuad(pieceKind, {x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z});
 }
 
 // Vertical quad in the plane X = x, over z0 .. z1 and heights y0 .. y1.
 inline TObjekt& AddWallX(double x, double z0, double z1, double y0, double y1,
-                         int32_t pieceKind = WallKind) {
+                         int32_t pieceKind = WallPiece) {
   return AddQuad(pieceKind, {x, y0, z0}, {x, y0, z1}, {x, y1, z1}, {x, y1, z0});
 }
 

@@ -110,7 +110,7 @@ TEST(RayHitsTriangle, CountsEdgesAndCornersAndRejectsTheRest) {
 class FloorHeightAtTest : public GameTest {};
 
 TEST_F(FloorHeightAtTest, TakesTheHighestFloorNotAboveTheProbe) {
-  AddFloor(1.5, -2, -2, 2, 2, WallKind); // drawn only: never a floor
+  AddFloor(1.5, -2, -2, 2, 2, WallPiece); // drawn only: never a floor
   AddFloor(0, -2, -2, 2, 2);
   AddFloor(3, -2, -2, 2, 2);
   AddWallZ(0, -2, 2, -5, 5, 7);
@@ -161,7 +161,7 @@ TEST_F(FloorHeightAtTest, SkipsPiecesItCannotRead) {
   broken.Faces[0].V1 = -1;
   broken.Faces[1].V2 = 4;
   auto empty = std::make_unique<TObjekt>();
-  empty->PieceKind = FloorKind;
+  empty->PieceKind = FloorPiece;
   empty->Faces.push_back({});
   GameMap->Objects.push_back(std::move(empty));
   AddFloor(1, -1, -1, 1, 1);

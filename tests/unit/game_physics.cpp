@@ -18,19 +18,19 @@ TEST_F(PhysicsTest, PlayerIsHeldAtTheReachFromWallFaces) {
     double FeetY, StartZ, EndZ;
     bool Pushed;
   } cases[] = {
-      {"0.1 in front", 1, 0, 2, WallKind, 0, 0.9, 0.8, true},
-      {"0.1 behind: both sides block", 1, 0, 2, WallKind, 0, 1.1, 1.2, true},
-      {"exactly at the reach: no push, still flagged", 0.2, 0, 2, WallKind, 0, 0, 0, true},
-      {"exactly at the reach from behind", -0.2, 0, 2, WallKind, 0, 0, 0, true},
-      {"just beyond the reach", 1, 0, 2, WallKind, 0, 0.79, 0.79, false},
-      {"origin on the plane", 1, 0, 2, WallKind, 0, 1, 1, false},
-      {"hanging to 0.5 above the feet: the head ray", 1, 0.5, 3, WallKind, 0, 0.9, 0.8, true},
-      {"hanging to 1.2 above the feet", 1, 1.2, 3, WallKind, 0, 0.9, 0.9, false},
-      {"lower than the knee", 1, 0, 0.1, WallKind, 0, 0.9, 0.9, false},
-      {"knee high only", 1, 0.1, 0.3, WallKind, 0, 0.9, 0.8, true},
-      {"heights count from the feet", 1, 3, 5, WallKind, 3, 0.9, 0.8, true},
-      {"below the feet", 1, 0, 2, WallKind, 2.5, 0.9, 0.9, false},
-      {"a floor piece never pushes", 1, 0, 2, FloorKind, 0, 0.9, 0.9, false},
+      {"0.1 in front", 1, 0, 2, WallPiece, 0, 0.9, 0.8, true},
+      {"0.1 behind: both sides block", 1, 0, 2, WallPiece, 0, 1.1, 1.2, true},
+      {"exactly at the reach: no push, still flagged", 0.2, 0, 2, WallPiece, 0, 0, 0, true},
+      {"exactly at the reach from behind", -0.2, 0, 2, WallPiece, 0, 0, 0, true},
+      {"just beyond the reach", 1, 0, 2, WallPiece, 0, 0.79, 0.79, false},
+      {"origin on the plane", 1, 0, 2, WallPiece, 0, 1, 1, false},
+      {"hanging to 0.5 above the feet: the head ray", 1, 0.5, 3, WallPiece, 0, 0.9, 0.8, true},
+      {"hanging to 1.2 above the feet", 1, 1.2, 3, WallPiece, 0, 0.9, 0.9, false},
+      {"lower than the knee", 1, 0, 0.1, WallPiece, 0, 0.9, 0.9, false},
+      {"knee high only", 1, 0.1, 0.3, WallPiece, 0, 0.9, 0.8, true},
+      {"heights count from the feet", 1, 3, 5, WallPiece, 3, 0.9, 0.8, true},
+      {"below the feet", 1, 0, 2, WallPiece, 2.5, 0.9, 0.9, false},
+      {"a floor piece never pushes", 1, 0, 2, FloorPiece, 0, 0.9, 0.9, false},
   };
   for (const auto& c : cases) {
     GameMap = std::make_unique<TMap>();
@@ -52,9 +52,9 @@ TEST_F(PhysicsTest, PlayerIsHeldAtTheReachFromWallFaces) {
 }
 
 TEST_F(PhysicsTest, FacesWithoutAHorizontalNormalNeverPush) {
-  AddFloor(0.2, -1, -1, 1, 1, WallKind); // a box top at knee height
-  AddFloor(1.0, -1, -1, 1, 1, WallKind); // and at head height
-  AddQuad(WallKind, {0, 0, 0.9}, {0, 1, 0.9}, {0, 2, 0.9}, {0, 3, 0.9}); // degenerate
+  AddFloor(0.2, -1, -1, 1, 1, WallPiece); // a box top at knee height
+  AddFloor(1.0, -1, -1, 1, 1, WallPiece); // and at head height
+  AddQuad(WallPiece, {0, 0, 0.9}, {0, 1, 0.9}, {0, 2, 0.9}, {0, 3, 0.9}); // degenerate
   PlayerZ = 0.05;
   IsMoving = true;
   PushPlayerFromWalls();

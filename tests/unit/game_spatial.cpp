@@ -36,7 +36,7 @@ public:
 
   void Make() {
     for (int p = 0; p < 3; ++p) {
-      TObjekt& floor = Piece(FloorKind);
+      TObjekt& floor = Piece(FloorPiece);
       for (int q = 0; q < 10; ++q) {
         const double x0 = Lattice(-8, 6), z0 = Lattice(-8, 6), y = 0.5 * Pick(4);
         const double x1 = x0 + Lattice(0.25, 3), z1 = z0 + Lattice(0.25, 3);
@@ -44,14 +44,14 @@ public:
       }
     }
     Piece(1); // drawn only, between floors: piece indices skip it
-    TObjekt& terrain = Piece(FloorKind);
+    TObjekt& terrain = Piece(FloorPiece);
     const double tx = Lattice(-8, 0), tz = Lattice(-8, 0);
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j) {
         auto at = [&](int a, int b) { return TGLVectord3{tx + a, HeightAt(a, b), tz + b}; };
         Quad(terrain, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
       }
-    TObjekt& loose = Piece(FloorKind);
+    TObjekt& loose = Piece(FloorPiece);
     for (int k = 0; k < 12; ++k) {
       const TGLVectord3 a = RandomPoint(), b = RandomPoint(), c = RandomPoint();
       Tri(loose, a, b, c);
@@ -62,7 +62,7 @@ public:
       const double s = Uniform(1e-6, 1e-3);
       Tri(loose, a, b, {a.X + s, b.Y, a.Z - s});
     }
-    TObjekt& odd = Piece(FloorKind);
+    TObjekt& odd = Piece(FloorPiece);
     Tri(odd, {NaN, 0, 0}, {1, 0, 0}, {0, 0, 1});
     Tri(odd, {-Inf, 1, -9}, {9, 1, -9}, {9, 1, 9});
     Tri(odd, {-1e13, -0.5, -1e13}, {1e13, -0.5, -1e13}, {0, -0.5, 1e13});
@@ -72,12 +72,12 @@ public:
     odd.Faces.push_back({0, 0, 1, 0, 99, 0});       // a corner outside the piece
     Tri(odd, {0.3, 101, 0.3}, {5, 101, 0.3}, {0.3, 101, 5}); // above the probe origin
     auto frameless = std::make_unique<TObjekt>();
-    frameless->PieceKind = FloorKind;
+    frameless->PieceKind = FloorPiece;
     frameless->Faces.push_back({});
     GameMap->Objects.push_back(std::move(frameless));
     GameMap->Objects.push_back(nullptr);
 
-    TObjekt& walls = Piece(WallKind);
+    TObjekt& walls = Piece(WallPiece);
     for (int k = 0; k < 20; ++k) {
       double a = Lattice(-8, 8), b0 = Lattice(-8, 6), b1 = b0 + Lattice(0.25, 4);
       double y0 = Lattice(-1, 2), y1 = y0 + Lattice(0.25, 3);
@@ -86,13 +86,13 @@ public:
       else
         Quad(walls, {a, y0, b0}, {a, y0, b1}, {a, y1, b1}, {a, y1, b0});
     }
-    TObjekt& slanted = Piece(WallKind);
+    TObjekt& slanted = Piece(WallPiece);
     for (int k = 0; k < 10; ++k) {
       TGLVectord3 a = RandomPoint(), b = RandomPoint();
       double y1 = a.Y + Uniform(0.2, 3);
       Quad(slanted, a, {b.X, a.Y, b.Z}, {b.X, y1, b.Z}, {a.X, y1, a.Z});
     }
-    TObjekt& tilted = Piece(WallKind);
+    TObjekt& tilted = Piece(WallPiece);
     for (int k = 0; k < 6; ++k) {
       const TGLVectord3 a = RandomPoint(), b = RandomPoint(), c = RandomPoint();
       Tri(tilted, a, b, c);
@@ -100,13 +100,13 @@ public:
     Tri(tilted, {1, 0, NaN}, {1, 1, 0}, {1, 0, 1});
     Tri(tilted, {-1e13, 0, 0}, {1e13, 0, 1}, {0, 3, 0});
     for (int k = 0; k < 2; ++k) {
-      TObjekt& box = Piece(WallKind);
+      TObjekt& box = Piece(WallPiece);
       const TGLVectord3 lo{Lattice(-8, 6), Lattice(-1, 1), Lattice(-8, 6)};
       const TGLVectord3 hi{lo.X + Lattice(0.25, 2), lo.Y + Lattice(0.25, 2), lo.Z + Lattice(0.25, 2)};
       Box(box, lo, hi);
     }
     // The same wall twice, in two pieces: both push, in list order.
-    TObjekt& twin = Piece(WallKind);
+    TObjekt& twin = Piece(WallPiece);
     const TObjekt& first = *GameMap->Objects[static_cast<size_t>(WallPieceIndex)];
     twin.Frames = first.Frames;
     twin.Faces = {first.Faces[0], first.Faces[1]};
@@ -143,7 +143,7 @@ public:
             for (double dir : {-Inf, Inf}) points.push_back({mx, v[0].Y, std::nextafter(z, dir)});
         }
         double nx, nz;
-        if (piece->PieceKind == WallKind && WallFaceNormal(v[0], v[1], v[2], nx, nz)) {
+        if (piece->PieceKind == WallPiece && WallFaceNormal(v[0], v[1], v[2], nx, nz)) {
           const double s = Uniform(0, 1), r = Uniform(0, 1 - s);
           const TGLVectord3 on{v[0].X + s * (v[1].X - v[0].X) + r * (v[2].X - v[0].X), 0,
                                v[0].Z + s * (v[1].Z - v[0].Z) + r * (v[2].Z - v[0].Z)};
@@ -168,7 +168,7 @@ private:
     p->PieceKind = kind;
     p->Frames.emplace_back();
     GameMap->Objects.push_back(std::move(p));
-    if (kind == WallKind && WallPieceIndex < 0) WallPieceIndex = static_cast<int32_t>(GameMap->Objects.size() - 1);
+    if (kind == WallPiece && WallPieceIndex < 0) WallPieceIndex = static_cast<int32_t>(GameMap->Objects.size() - 1);
     return *GameMap->Objects.back();
   }
   double HeightAt(int a, int b) {

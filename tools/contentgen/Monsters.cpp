@@ -25,24 +25,17 @@ const TRect2 RDark{0, 192, 64, 256};
 const TRect2 REye{64, 192, 128, 256};
 const TRect2 RSteel{128, 192, 256, 256};
 
-TUv Uv(const TRect2& r) { return PixelRect(r.X0, r.Y0, r.X1, r.Y1, SkinSide, SkinSide); }
+const TSkinSheet Sheet{SkinSide};
 
-TBoxDesc Part(TVec centre, TVec half, const TRect2& skin) {
-  TBoxDesc d;
-  d.Centre = centre;
-  d.Half = half;
-  d.Skin = Uv(skin);
-  return d;
-}
 TBoxDesc Tapered(TVec centre, TVec half, double topX, double topZ, const TRect2& skin) {
-  TBoxDesc d = Part(centre, half, skin);
+  TBoxDesc d = Sheet.Box(centre, half, skin);
   d.TopX = topX;
   d.TopZ = topZ;
   return d;
 }
 TBoxDesc WithFront(TBoxDesc d, const TRect2& front) {
   d.HasFront = true;
-  d.Front = Uv(front);
+  d.Front = Sheet.Uv(front);
   return d;
 }
 TBoxDesc Turned(TBoxDesc d, TVec rot) {
@@ -197,20 +190,20 @@ TModelAsset Brute() {
     thigh[s] = r.Bone(hips, {side * 0.17, 0, 0});
     shin[s] = r.Bone(thigh[s], {0, -0.26, 0.02});
   }
-  r.Box(hips, Part({0, 0.02, 0}, {0.22, 0.09, 0.15}, RBody));
+  r.Box(hips, Sheet.Box({0, 0.02, 0}, {0.22, 0.09, 0.15}, RBody));
   r.Box(torso, WithFront(Tapered({0, 0.28, 0}, {0.27, 0.26, 0.19}, 1.35, 1.1, RBody), RBelly));
-  r.Box(torso, Part({0, 0.55, -0.06}, {0.33, 0.08, 0.16}, RBody));
+  r.Box(torso, Sheet.Box({0, 0.55, -0.06}, {0.33, 0.08, 0.16}, RBody));
   r.Box(head, WithFront(Tapered({0, 0.07, 0.02}, {0.12, 0.10, 0.12}, 0.85, 0.9, RHead), RFace));
-  r.Box(jaw, WithFront(Part({0, -0.04, 0.04}, {0.10, 0.035, 0.09}, RDark), RMouth));
+  r.Box(jaw, WithFront(Sheet.Box({0, -0.04, 0.04}, {0.10, 0.035, 0.09}, RDark), RMouth));
   for (int s = 0; s < 2; ++s) {
     double side = s == 0 ? 1 : -1;
     r.Box(head, Turned(Tapered({side * 0.14, 0.13, 0}, {0.035, 0.11, 0.035}, 0.15, 0.15, RBone), {0, 0, -side * 40}));
     r.Box(shoulder[s], Tapered({0, -0.14, 0}, {0.09, 0.16, 0.09}, 1.25, 1.2, RLimb));
     r.Box(elbow[s], Tapered({0, -0.15, 0.02}, {0.10, 0.16, 0.10}, 0.9, 0.9, RLimb));
-    r.Box(elbow[s], Part({0, -0.36, 0.03}, {0.11, 0.08, 0.11}, RDark));
+    r.Box(elbow[s], Sheet.Box({0, -0.36, 0.03}, {0.11, 0.08, 0.11}, RDark));
     r.Box(thigh[s], Tapered({0, -0.12, 0}, {0.10, 0.13, 0.11}, 1.2, 1.2, RLimb));
-    r.Box(shin[s], Part({0, -0.11, 0}, {0.09, 0.12, 0.09}, RLimb));
-    r.Box(shin[s], Part({0, -0.20, 0.05}, {0.10, 0.04, 0.14}, RDark));
+    r.Box(shin[s], Sheet.Box({0, -0.11, 0}, {0.09, 0.12, 0.09}, RLimb));
+    r.Box(shin[s], Sheet.Box({0, -0.20, 0.05}, {0.10, 0.04, 0.14}, RDark));
   }
   for (int f = 0; f < MonsterFrameCounts[0]; ++f) {
     double s = std::sin(Tau * f / MonsterFrameCounts[0]);
@@ -261,16 +254,16 @@ TModelAsset Beak() {
   r.Box(body, WithFront(Turned(Tapered({0, 0.13, -0.02}, {0.19, 0.17, 0.2}, 0.7, 0.8, RBody), {18, 0, 0}), RBelly));
   r.Box(body, Turned(Tapered({0, 0.08, -0.22}, {0.08, 0.05, 0.14}, 0.3, 0.3, RBody), {-50, 0, 0}));
   r.Box(neck, Turned(Tapered({0, 0.13, 0}, {0.045, 0.14, 0.045}, 0.8, 0.8, RLimb), {12, 0, 0}));
-  r.Box(head, WithFront(Part({0, 0.03, 0.02}, {0.08, 0.07, 0.10}, RHead), RFace));
+  r.Box(head, WithFront(Sheet.Box({0, 0.03, 0.02}, {0.08, 0.07, 0.10}, RHead), RFace));
   r.Box(head, Turned(Tapered({0, -0.01, 0.22}, {0.04, 0.13, 0.03}, 0.08, 0.1, RBone), {90, 0, 0}));
   // A fan of crest quills: the beak reads from the side, the fan from the front.
   for (int q = -2; q <= 2; ++q)
     r.Box(head, Turned(Tapered({q * 0.03, 0.09, -0.06}, {0.012, 0.12, 0.03}, 0.2, 0.2, RBone), {-50, 0, -q * 22.0}));
   for (int s = 0; s < 2; ++s) {
-    r.Box(shoulder[s], Part({0, -0.15, 0}, {0.035, 0.16, 0.035}, RLimb));
+    r.Box(shoulder[s], Sheet.Box({0, -0.15, 0}, {0.035, 0.16, 0.035}, RLimb));
     r.Box(elbow[s], Turned(Tapered({0, -0.19, 0}, {0.045, 0.20, 0.012}, 0.1, 1, RSteel), {180, 0, 0}));
     r.Box(thigh[s], Tapered({0, -0.15, 0}, {0.05, 0.16, 0.05}, 1.4, 1.4, RLimb));
-    r.Box(shin[s], Part({0, -0.15, 0}, {0.028, 0.16, 0.028}, RLimb));
+    r.Box(shin[s], Sheet.Box({0, -0.15, 0}, {0.028, 0.16, 0.028}, RLimb));
     r.Box(foot[s], Tapered({0, -0.015, 0.07}, {0.055, 0.015, 0.11}, 1.4, 0.6, RDark));
   }
   auto rest = [&] {
@@ -348,7 +341,7 @@ TModelAsset Ghoul() {
     shin[s] = r.Bone(thigh[s], {0, -0.27, 0});
     foot[s] = r.Bone(shin[s], {0, -0.26, 0});
   }
-  r.Box(hips, Part({0, 0.02, 0}, {0.14, 0.08, 0.11}, RBody));
+  r.Box(hips, Sheet.Box({0, 0.02, 0}, {0.14, 0.08, 0.11}, RBody));
   r.Box(torso, WithFront(Tapered({0, 0.22, 0}, {0.15, 0.22, 0.13}, 1.5, 1.2, RBody), RBelly));
   for (int i = 0; i < 4; ++i)
     r.Box(torso, Turned(Tapered({0, 0.14 + 0.1 * i, -0.13}, {0.025, 0.07, 0.025}, 0.1, 0.1, RBone), {-70, 0, 0}));
@@ -358,13 +351,13 @@ TModelAsset Ghoul() {
     double side = s == 0 ? 1 : -1;
     r.Box(head, Turned(Tapered({side * 0.1, 0.15, -0.02}, {0.025, 0.08, 0.025}, 0.1, 0.1, RBone), {-40, 0, -side * 25}));
     r.Box(shoulder[s], Tapered({0, -0.14, 0}, {0.065, 0.16, 0.065}, 1.35, 1.35, RLimb));
-    r.Box(elbow[s], Part({0, -0.14, 0}, {0.05, 0.15, 0.05}, RLimb));
-    r.Box(hand[s], Part({0, -0.03, 0.01}, {0.075, 0.045, 0.065}, RDark));
+    r.Box(elbow[s], Sheet.Box({0, -0.14, 0}, {0.05, 0.15, 0.05}, RLimb));
+    r.Box(hand[s], Sheet.Box({0, -0.03, 0.01}, {0.075, 0.045, 0.065}, RDark));
     for (int c = -1; c <= 1; ++c)
       r.Box(hand[s], Turned(Tapered({c * 0.05, -0.14, 0.05}, {0.016, 0.11, 0.022}, 0.1, 0.1, RBone), {180 - 25, 0, 0}));
     r.Box(thigh[s], Tapered({0, -0.13, 0}, {0.075, 0.14, 0.075}, 1.2, 1.2, RLimb));
-    r.Box(shin[s], Part({0, -0.13, 0}, {0.05, 0.14, 0.05}, RLimb));
-    r.Box(foot[s], Part({0, -0.02, 0.06}, {0.07, 0.03, 0.12}, RDark));
+    r.Box(shin[s], Sheet.Box({0, -0.13, 0}, {0.05, 0.14, 0.05}, RLimb));
+    r.Box(foot[s], Sheet.Box({0, -0.02, 0.06}, {0.07, 0.03, 0.12}, RDark));
   }
   auto rest = [&] {
     r.ResetPose();

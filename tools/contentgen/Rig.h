@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "contentgen/Paint.h"
 #include "world/Objekt.h"
 
 // One full turn in radians, for the animation cycles and the pictures.
@@ -53,6 +54,23 @@ struct TBoxDesc {
   TUv Skin;          // every face
   bool HasFront = false;
   TUv Front;         // the +Z face, when HasFront
+};
+
+// A square skin picture of Side pixels and the parts of a model cut from it:
+// each model file names its rectangles and takes coordinates and boxes here.
+struct TSkinSheet {
+  int Side;
+  TUv Uv(const TRect2& r) const { return PixelRect(r.X0, r.Y0, r.X1, r.Y1, Side, Side); }
+  // A box with one skin on every face, turned by rot, its top scaled by top.
+  TBoxDesc Box(TVec centre, TVec half, const TRect2& skin, TVec rot = {}, double top = 1) const {
+    TBoxDesc d;
+    d.Centre = centre;
+    d.Half = half;
+    d.Skin = Uv(skin);
+    d.Rot = rot;
+    d.TopX = d.TopZ = top;
+    return d;
+  }
 };
 
 struct TBonePose {

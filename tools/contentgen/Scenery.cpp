@@ -17,7 +17,7 @@ const TRect2 PLeaf{64, 0, 160, 256};
 const TRect2 PBlade{160, 0, 208, 256};
 const TRect2 PBladeDark{208, 0, 256, 256};
 
-TUv PlantUv(const TRect2& r) { return PixelRect(r.X0, r.Y0, r.X1, r.Y1, PlantSkinSide, PlantSkinSide); }
+const TSkinSheet PlantSheet{PlantSkinSide};
 
 // A leaf seen flat: rib along the middle, leaflets slanting out to a tip at
 // the top; transparent around it.
@@ -95,7 +95,7 @@ TModelAsset TreeFern() {
   std::vector<int> trunk;
   int parent = -1;
   TBoxDesc seg;
-  seg.Skin = PlantUv(PBark);
+  seg.Skin = PlantSheet.Uv(PBark);
   for (int i = 0; i < trunkSegments; ++i) {
     int b = r.Bone(parent, i == 0 ? TVec{} : TVec{0, 0.42, 0});
     double w0 = 0.11 - 0.009 * i;
@@ -118,7 +118,7 @@ TModelAsset TreeFern() {
   for (int i = 0; i < fronds; ++i) {
     int holder = r.Bone(crown, {});
     holders.push_back(holder);
-    leaves.push_back(Strip(r, holder, {}, 4, 0.36, 0.2, 0.1, PlantUv(PLeaf)));
+    leaves.push_back(Strip(r, holder, {}, 4, 0.36, 0.2, 0.1, PlantSheet.Uv(PLeaf)));
   }
   for (int f = 0; f < frames; ++f) {
     double p = Tau * f / frames;
@@ -159,7 +159,7 @@ TModelAsset Tuft() {
     const TRect2& look = i % 3 == 0 ? PBladeDark : PBlade;
     double len = rng.Range(0.22, 0.34);
     b.Strip = Strip(r, root, {rng.Range(-0.06, 0.06), 0, rng.Range(-0.06, 0.06)}, 3, len, rng.Range(0.05, 0.08), 0.012,
-                    PlantUv(look));
+                    PlantSheet.Uv(look));
     b.Heading = i * 360.0 / blades + rng.Range(-12, 12);
     b.Lean = rng.Range(8, 30);
     b.Phase = rng.Range(0, Tau);
@@ -189,7 +189,7 @@ const TRect2 DStone{64, 64, 96, 128};
 const TRect2 DSkull{96, 64, 128, 96};
 const TRect2 DBone{96, 96, 128, 128};
 
-TUv DecoUv(const TRect2& r) { return PixelRect(r.X0, r.Y0, r.X1, r.Y1, DecoSkinSide, DecoSkinSide); }
+const TSkinSheet DecoSheet{DecoSkinSide};
 
 TCanvas DecoSkin() {
   TCanvas c(DecoSkinSide, DecoSkinSide, {0, 0, 0, 0});
@@ -221,16 +221,6 @@ TCanvas DecoSkin() {
   return c;
 }
 
-TBoxDesc DecoPart(TVec centre, TVec half, const TRect2& skin, TVec rot = {}, double top = 1) {
-  TBoxDesc d;
-  d.Centre = centre;
-  d.Half = half;
-  d.Skin = DecoUv(skin);
-  d.Rot = rot;
-  d.TopX = d.TopZ = top;
-  return d;
-}
-
 // A brazier: three splayed iron legs, a flared bowl of embers, crossed flames.
 TModelAsset Brazier() {
   TRig r;
@@ -238,12 +228,12 @@ TModelAsset Brazier() {
   for (int i = 0; i < 3; ++i) {
     // Each leg stands out from the centre and leans in towards the bowl.
     double a = i * 120.0, rad = a * std::numbers::pi / 180;
-    r.Box(b, DecoPart({0.2 * std::sin(rad), 0.42, 0.2 * std::cos(rad)}, {0.025, 0.43, 0.025}, DIron, {-12, a, 0}));
+    r.Box(b, DecoSheet.Box({0.2 * std::sin(rad), 0.42, 0.2 * std::cos(rad)}, {0.025, 0.43, 0.025}, DIron, {-12, a, 0}));
   }
-  r.Box(b, DecoPart({0, 0.80, 0}, {0.12, 0.06, 0.12}, DIron, {}, 2.3));
-  r.Box(b, DecoPart({0, 0.90, 0}, {0.22, 0.03, 0.22}, DEmber, {0, 45, 0}, 0.8));
-  r.Box(b, DecoPart({0, 0.91, 0}, {0.26, 0.04, 0.26}, DIron, {0, 0, 0}, 1.05));
-  const TUv flame = DecoUv(DFlame);
+  r.Box(b, DecoSheet.Box({0, 0.80, 0}, {0.12, 0.06, 0.12}, DIron, {}, 2.3));
+  r.Box(b, DecoSheet.Box({0, 0.90, 0}, {0.22, 0.03, 0.22}, DEmber, {0, 45, 0}, 0.8));
+  r.Box(b, DecoSheet.Box({0, 0.91, 0}, {0.26, 0.04, 0.26}, DIron, {0, 0, 0}, 1.05));
+  const TUv flame = DecoSheet.Uv(DFlame);
   for (int i = 0; i < 3; ++i) {
     double a = i * std::numbers::pi / 3;
     TVec side{0.22 * std::cos(a), 0, 0.22 * std::sin(a)};
@@ -265,20 +255,20 @@ TModelAsset Remains() {
   for (int i = 0; i < 7; ++i) {
     double a = i * Tau / 7 + rng.Range(0, 0.5), d = i == 0 ? 0 : rng.Range(0.15, 0.35);
     double s = i == 0 ? 0.2 : rng.Range(0.08, 0.14);
-    r.Box(b, DecoPart({std::cos(a) * d, s * 0.7, std::sin(a) * d}, {s, s * 0.7, s * rng.Range(0.8, 1.2)}, DStone,
+    r.Box(b, DecoSheet.Box({std::cos(a) * d, s * 0.7, std::sin(a) * d}, {s, s * 0.7, s * rng.Range(0.8, 1.2)}, DStone,
                       {rng.Range(-15, 15), rng.Range(0, 90), rng.Range(-15, 15)}, rng.Range(0.6, 0.9)));
   }
-  TBoxDesc skull = DecoPart({0.02, 0.32, 0.05}, {0.08, 0.07, 0.09}, DSkull, {-10, 20, 5}, 0.85);
+  TBoxDesc skull = DecoSheet.Box({0.02, 0.32, 0.05}, {0.08, 0.07, 0.09}, DSkull, {-10, 20, 5}, 0.85);
   skull.HasFront = true;
-  skull.Front = DecoUv(DSkull);
+  skull.Front = DecoSheet.Uv(DSkull);
   r.Box(b, skull);
-  TBoxDesc skull2 = DecoPart({-0.28, 0.07, 0.2}, {0.07, 0.06, 0.08}, DSkull, {0, -40, 0}, 0.85);
+  TBoxDesc skull2 = DecoSheet.Box({-0.28, 0.07, 0.2}, {0.07, 0.06, 0.08}, DSkull, {0, -40, 0}, 0.85);
   skull2.HasFront = true;
-  skull2.Front = DecoUv(DSkull);
+  skull2.Front = DecoSheet.Uv(DSkull);
   r.Box(b, skull2);
   for (int i = 0; i < 5; ++i) {
     double a = rng.Range(0, 360);
-    r.Box(b, DecoPart({rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)}, {0.018, 0.018, rng.Range(0.12, 0.2)}, DBone,
+    r.Box(b, DecoSheet.Box({rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)}, {0.018, 0.018, rng.Range(0.12, 0.2)}, DBone,
                       {rng.Range(-8, 8), a, 0}));
   }
   r.AddFrame();

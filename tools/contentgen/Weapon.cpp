@@ -22,16 +22,7 @@ const TRect2 GSleeve{0, 128, 128, 192};
 const TRect2 GFlash{128, 128, 256, 256};
 const TRect2 GBrass{0, 192, 128, 256};
 
-TUv GunUv(const TRect2& r) { return PixelRect(r.X0, r.Y0, r.X1, r.Y1, GunSkinSide, GunSkinSide); }
-
-TBoxDesc GunPart(TVec centre, TVec half, const TRect2& skin, TVec rot = {}) {
-  TBoxDesc d;
-  d.Centre = centre;
-  d.Half = half;
-  d.Skin = GunUv(skin);
-  d.Rot = rot;
-  return d;
-}
+const TSkinSheet GunSheet{GunSkinSide};
 
 TCanvas GunSkin() {
   TCanvas c(GunSkinSide, GunSkinSide, {0, 0, 0, 0});
@@ -164,18 +155,18 @@ TModelAsset MakeGun() {
   int gun = r.Bone(-1, {-0.27, -0.21, -0.12});
   const TVec aim{0, 7, -1.5};
   int flash = r.Bone(gun, {-0.585, 0.045, 0});
-  r.Box(gun, GunPart({-0.05, 0.03, 0}, {0.12, 0.045, 0.042}, GDarkMetal));
-  r.Box(gun, GunPart({-0.35, 0.045, 0}, {0.22, 0.022, 0.026}, GLightMetal));
-  r.Box(gun, GunPart({-0.31, 0.074, 0}, {0.20, 0.007, 0.012}, GDarkMetal));
-  r.Box(gun, GunPart({-0.56, 0.086, 0}, {0.008, 0.016, 0.006}, GBrass));
-  r.Box(gun, GunPart({-0.30, 0.002, 0}, {0.10, 0.024, 0.034}, GWood));
-  r.Box(gun, GunPart({0.00, 0.08, 0}, {0.025, 0.012, 0.008}, GBrass));
-  r.Box(gun, GunPart({0.06, -0.05, 0}, {0.032, 0.08, 0.03}, GWood, {0, 0, 18}));
-  r.Box(gun, GunPart({0.08, -0.05, 0}, {0.055, 0.06, 0.052}, GGlove, {0, 0, 18}));
-  r.Box(gun, GunPart({0.25, -0.16, -0.02}, {0.17, 0.05, 0.055}, GSleeve, {0, 0, 32}));
+  r.Box(gun, GunSheet.Box({-0.05, 0.03, 0}, {0.12, 0.045, 0.042}, GDarkMetal));
+  r.Box(gun, GunSheet.Box({-0.35, 0.045, 0}, {0.22, 0.022, 0.026}, GLightMetal));
+  r.Box(gun, GunSheet.Box({-0.31, 0.074, 0}, {0.20, 0.007, 0.012}, GDarkMetal));
+  r.Box(gun, GunSheet.Box({-0.56, 0.086, 0}, {0.008, 0.016, 0.006}, GBrass));
+  r.Box(gun, GunSheet.Box({-0.30, 0.002, 0}, {0.10, 0.024, 0.034}, GWood));
+  r.Box(gun, GunSheet.Box({0.00, 0.08, 0}, {0.025, 0.012, 0.008}, GBrass));
+  r.Box(gun, GunSheet.Box({0.06, -0.05, 0}, {0.032, 0.08, 0.03}, GWood, {0, 0, 18}));
+  r.Box(gun, GunSheet.Box({0.08, -0.05, 0}, {0.055, 0.06, 0.052}, GGlove, {0, 0, 18}));
+  r.Box(gun, GunSheet.Box({0.25, -0.16, -0.02}, {0.17, 0.05, 0.055}, GSleeve, {0, 0, 32}));
   // Three crossed quads along the barrel axis make the flash look full from
   // any angle of the recoil.
-  const TUv fl = GunUv(GFlash);
+  const TUv fl = GunSheet.Uv(GFlash);
   for (int i = 0; i < 3; ++i) {
     double a = i * 60 * std::numbers::pi / 180;
     double s = 0.12;

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
 #include "world/DataError.h"
+#include "world/Definitions.h"
 
 using TWarnings = std::vector<std::string>;
 
@@ -186,8 +187,8 @@ TReport ModelReport(const TObjekt& m, const std::string& file, const std::string
 
 const char* PieceUse(int32_t kind) {
   switch (kind) {
-  case 2: return "wall";
-  case 3: return "floor";
+  case WallPiece: return "wall";
+  case FloorPiece: return "floor";
   default: return "drawn only";
   }
 }

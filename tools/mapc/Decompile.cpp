@@ -9,14 +9,12 @@
 
 #include "mapc/MapCompiler.h"
 #include "world/DataError.h"
+#include "world/Definitions.h"
 #include "world/Writers.h"
 
 namespace {
 
 // Entity kinds the compiler accepts: those the game has models for.
-constexpr int32_t MonsterKinds = 3;
-constexpr int32_t PlantKinds = 2;
-constexpr int32_t DecoKinds = 2;
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "world/DataError.h"
+#include "world/Definitions.h"
 #include "world/Writers.h"
 
 namespace {
@@ -20,9 +21,6 @@ namespace {
 // Entity kinds the game has models for: monsters 0..2, plants and decorations
 // 0..1. A kind outside these would fail the start-up checks much later and far
 // from the line that caused it.
-constexpr int32_t MonsterKinds = 3;
-constexpr int32_t PlantKinds = 2;
-constexpr int32_t DecoKinds = 2;
 constexpr int32_t MaxStepCount = 1000;
 // Generated geometry multiplies and divides coordinates; within this range
 // every result stays finite. Raw meshes and entities take any finite value.

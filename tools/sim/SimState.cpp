@@ -1,6 +1,7 @@
 // The variable and entity-field tables behind set, print and dump.
 #include "sim/SimState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,48 +15,35 @@
 
 namespace {
 
-// Every scalar of the catalogue. The dump prints those marked, in this order.
-const std::vector<TSimVar> Variables = {
-    {"TickNow", &TickNow, TSimType::Int32, true},
-    {"TimeFactor", &TimeFactor, TSimType::Double, true},
-    {"PlayerX", &PlayerX, TSimType::Double, true},
-    {"PlayerY", &PlayerY, TSimType::Double, true},
-    {"PlayerZ", &PlayerZ, TSimType::Double, true},
-    {"CameraYaw", &CameraYaw, TSimType::Double, true},
-    {"CameraPitch", &CameraPitch, TSimType::Double, true},
-    {"MouseYaw", &MouseYaw, TSimType::Double, true},
-    {"MousePitch", &MousePitch, TSimType::Double, true},
-    {"PlayerHealth", &PlayerHealth, TSimType::Int32, true},
-    {"PlayerDead", &PlayerDead, TSimType::Bool, true},
-    {"IsMoving", &IsMoving, TSimType::Bool, true},
-    {"IsJumping", &IsJumping, TSimType::Bool, true},
-    {"PlayerFloorIndex", &PlayerFloorIndex, TSimType::Int32, true},
-    {"GunState", &GunState, TSimType::Int32, true},
-    {"GunFrame", &GunFrame, TSimType::Int32, true},
-    {"ShotPending", &ShotPending, TSimType::Bool, true},
-    {"BobOffset", &BobOffset, TSimType::Double, true},
-    {"DamageFlashUntil", &DamageFlashUntil, TSimType::Int32, true},
-    {"TitleUntil", &TitleUntil, TSimType::Int32, true},
-    {"SpeedForward", &SpeedForward, TSimType::Double, true},
-    {"SpeedLeft", &SpeedLeft, TSimType::Double, true},
-    {"SpeedRight", &SpeedRight, TSimType::Double, true},
-    {"SpeedBack", &SpeedBack, TSimType::Double, true},
-    {"ViewWidth", &ViewWidth, TSimType::Int32, false},
-    {"ViewHeight", &ViewHeight, TSimType::Int32, false},
-    {"LastFrameTime", &LastFrameTime, TSimType::Int64, false},
-    {"StartCounter", &StartCounter, TSimType::Int64, false},
-    {"CounterFrequency", &CounterFrequency, TSimType::Int64, false},
-    {"LastMouseX", &LastMouseX, TSimType::Int32, false},
-    {"LastMouseY", &LastMouseY, TSimType::Int32, false},
-    {"JumpStartTick", &JumpStartTick, TSimType::UInt32, false},
-    {"JumpBaseY", &JumpBaseY, TSimType::Double, false},
-    {"GunAnimStart", &GunAnimStart, TSimType::Int32, false},
-    {"BobCycleStart", &BobCycleStart, TSimType::Int32, false},
-    {"FloorHitIndex", &FloorHitIndex, TSimType::Int32, false},
-    {"MonsterImpostorSize", &MonsterImpostorSize, TSimType::Int32, false},
-    {"GunImpostorSize", &GunImpostorSize, TSimType::Int32, false},
-    {"GoreImpostorSize", &GoreImpostorSize, TSimType::Int32, false},
-};
+template <class T> constexpr TSimType SimTypeOf();
+template <> constexpr TSimType SimTypeOf<int32_t>() { return TSimType::Int32; }
+template <> constexpr TSimType SimTypeOf<uint32_t>() { return TSimType::UInt32; }
+template <> constexpr TSimType SimTypeOf<int64_t>() { return TSimType::Int64; }
+template <> constexpr TSimType SimTypeOf<double>() { return TSimType::Double; }
+template <> constexpr TSimType SimTypeOf<bool>() { return TSimType::Bool; }
+
+// Every scalar of the catalogue, made from its list: those with a place in
+// the dump first, in the order of their places, then the rest in catalogue
+// order. The dump prints the first group.
+std::vector<TSimVar> MakeVariables() {
+  struct TRow {
+    TSimVar Var;
+    int Dump;
+  };
+  std::vector<TRow> rows = {
+#define VRESK_SIM_ROW(Type, Name, Start, Dump, Meaning, Writers, Readers) \
+  {{#Name, &Name, SimTypeOf<Type>(), (Dump) > 0}, Dump},
+      VRESK_STATE_SCALARS(VRESK_SIM_ROW)
+#undef VRESK_SIM_ROW
+  };
+  std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) {
+    return (a.Dump > 0 && b.Dump > 0) ? a.Dump < b.Dump : a.Dump > 0 && b.Dump == 0;
+  });
+  std::vector<TSimVar> out;
+  for (const TRow& r : rows) out.push_back(r.Var);
+  return out;
+}
+const std::vector<TSimVar> Variables = MakeVariables();
 
 // Entity fields. Scalars are reached by a member pointer, vectors by one.
 struct TField {

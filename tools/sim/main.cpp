@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/ExePath.h"
 #include "platform/Win32.h"
 #include "sim/SimRunner.h"
 
@@ -32,16 +33,6 @@ bool Unsigned(const std::string& text, uint64_t max, uint64_t& out) {
   return errno == 0 && out <= max;
 }
 
-std::string ExecutableDir(const char* argv0) {
-  std::error_code ec;
-#ifdef _WIN32
-  std::filesystem::path self = ModuleFileName();
-#else
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-#endif
-  if (ec || self.empty()) self = std::filesystem::absolute(argv0, ec);
-  return self.parent_path().string();
-}
 
 } // namespace
 

@@ -37,6 +37,7 @@
 #include "assets/Picture.h"
 #include "assets/Startup.h"
 #include "mapc/MapCompiler.h"
+#include "platform/ExePath.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
 #include "world/DataError.h"
@@ -62,7 +63,6 @@ constexpr int64_t FrameUs = 16000;
 constexpr int64_t FramesPerHour = 3600LL * 1000000 / FrameUs; // 225000
 constexpr int64_t UnitsPerFrame = FrameUs / 10;               // 10-microsecond units
 constexpr double ExpectedTimeFactor = 1600.0 / 13000.0;       // 16 ms in units of 130 ms
-constexpr size_t MaxGoreCount = 30;
 constexpr uint32_t ReviveAfterMs = 10000;
 constexpr int64_t StuckFrames = 45 * 1000000 / FrameUs;
 
@@ -277,7 +277,7 @@ private:
     const TMultiOb* nearest = nullptr;
     double best = 0;
     for (const auto& m : GameMap->Monsters) {
-      if (m->State == 3 || m->Health <= 0) continue;
+      if (m->State == MonsterDead || m->Health <= 0) continue;
       const double d = std::hypot(m->Position.X - PlayerX, m->Position.Z - PlayerZ);
       if (!nearest || d < best) nearest = m.get(), best = d;
     }
@@ -328,7 +328,7 @@ private:
                              SpeedForward, SpeedLeft, SpeedRight, SpeedBack};
     for (double v : values)
       if (!std::isfinite(v)) return Fail("a player position, angle or speed is not finite");
-    if (GameMap->Gores.size() > MaxGoreCount) return Fail(std::to_string(GameMap->Gores.size()) + " gores");
+    if (GameMap->Gores.size() > static_cast<size_t>(MaxGores)) return Fail(std::to_string(GameMap->Gores.size()) + " gores");
     if (PlayerDead) return Fail("the player died although health was topped up");
     if (GameMap->Monsters.size() != MonsterDownSince.size()) return Fail("the monster list changed its length");
     return CheckList(GameMap->Monsters, "Monsters") && CheckList(GameMap->Gores, "Gores") &&
@@ -343,7 +343,7 @@ private:
     Counts.MostGores = std::max(Counts.MostGores, GameMap->Gores.size());
     // A gore starts its animation at the tick of the frame that spawned it.
     for (const auto& g : GameMap->Gores)
-      if (g->AnimStart == TickNow) (g->Kind == 1 ? Counts.Kills : Counts.Hits) += 1;
+      if (g->AnimStart == TickNow) (g->Kind == KillGore ? Counts.Kills : Counts.Hits) += 1;
 
     if (PlayerHealth < 50) {
       PlayerHealth = 100;
@@ -365,13 +365,13 @@ private:
     const uint32_t now = static_cast<uint32_t>(TickNow);
     for (size_t i = 0; i < GameMap->Monsters.size(); ++i) {
       TMultiOb& m = *GameMap->Monsters[i];
-      if (m.State != 3) {
+      if (m.State != MonsterDead) {
         MonsterDownSince[i] = 0;
         continue;
       }
       if (MonsterDownSince[i] == 0) MonsterDownSince[i] = now | 1; // 0 means "standing"
       if (TickDiffUnsigned(now, MonsterDownSince[i]) < ReviveAfterMs) continue;
-      m.State = 0;
+      m.State = MonsterIdle;
       m.Health = 50;
       m.Frame = 0;
       m.AnimStart = 0;
@@ -469,11 +469,6 @@ bool Whole(const char* text, uint64_t max, uint64_t& out) {
   return errno == 0 && out <= max;
 }
 
-std::string ExecutableDir() {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : self.parent_path().string();
-}
 
 } // namespace
 

@@ -1,0 +1,70 @@
+// The SDL backend's fire button under real X input: a click whose press and
+// release both arrive between two frames still counts as held for exactly
+// one frame, so that a short click is never lost at a low frame rate.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/Platform.h"
+#include "support/Processes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SdlInput, AClickBetweenTwoFramesIsHeldForOneFrame) {
+  TXServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  ::setenv("DISPLAY", x.Display.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  TPlatformBackend& p = SetPlatformBackend(MakeSdlBackend());
+  std::string error;
+  TWindowDesc desc;
+  desc.Caption = "click";
+  desc.Bounds = {0, 0, 640, 480};
+  ASSERT_TRUE(p.CreateMainWindow(desc, error)) << error;
+  p.ShowMainWindow();
+  const TWindowEvents sink;
+  for (int i = 0; i < 200 && !p.WindowActive(); ++i) {
+    p.PumpEvents(false, sink);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(p.WindowActive());
+
+  // One turn of the game's loop per pump; the click (press and release in
+  // one xdotool call, microseconds apart) comes in between two of them.
+  for (const char* click : {"xdotool mousemove 100 100 mousedown 1 mouseup 1", "xdotool click 1"}) {
+    SCOPED_TRACE(click);
+    p.PumpEvents(false, sink);
+    ASSERT_FALSE(p.KeyHeld(VK_LBUTTON));
+    x.Shell(click);
+    int heldFrames = 0;
+    for (int frame = 0; frame < 50; ++frame) {
+      std::this_thread::sleep_for(20ms);
+      p.PumpEvents(false, sink);
+      heldFrames += p.KeyHeld(VK_LBUTTON) ? 1 : 0;
+    }
+    EXPECT_EQ(heldFrames, 1);
+  }
+
+  // A held button is held as long as it is down, and no longer.
+  x.Shell("xdotool mousedown 1");
+  for (int i = 0; i < 100 && !p.KeyHeld(VK_LBUTTON); ++i) {
+    std::this_thread::sleep_for(10ms);
+    p.PumpEvents(false, sink);
+  }
+  for (int frame = 0; frame < 5; ++frame) {
+    std::this_thread::sleep_for(20ms);
+    p.PumpEvents(false, sink);
+    EXPECT_TRUE(p.KeyHeld(VK_LBUTTON)) << "frame " << frame;
+  }
+  x.Shell("xdotool mouseup 1");
+  std::this_thread::sleep_for(100ms);
+  p.PumpEvents(false, sink);
+  EXPECT_FALSE(p.KeyHeld(VK_LBUTTON));
+}
+
+} // namespace
