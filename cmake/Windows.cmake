@@ -21,10 +21,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 # Its own CMake files name the targets GTest::gtest, GTest::gtest_main...
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Unit tests that make their faults with POSIX means (/proc/self/mem, file
-# modes) and have no Windows counterpart; CMake lists them when configuring.
-set(VRESK_WINDOWS_SKIPPED_TESTS unit_reliab_datapaths)
-message(STATUS "Not built for Windows (POSIX-only fault cases): ${VRESK_WINDOWS_SKIPPED_TESTS}")
+# Tests without a Windows counterpart, listed when configuring: one makes its
+# faults with POSIX means (/proc/self/mem, file modes), one inspects its own
+# window with X tools through popen (a Windows popen runs cmd.exe); tests/wine
+# checks the Windows game's window from outside instead.
+set(VRESK_WINDOWS_SKIPPED_TESTS unit_reliab_datapaths gl_app_window)
+message(STATUS "Not built for Windows: unit_reliab_datapaths (POSIX-made faults), "
+               "gl_app_window (X tools from inside the process)")
 
 # The content tools run on the build machine; the game, the simulator and the
 # tests read the data directory they made.

@@ -29,7 +29,16 @@ std::string Utf8FromWide(const std::wstring& wide) {
   return utf8;
 }
 
-uint32_t SystemTickCount() { return static_cast<uint32_t>(GetTickCount64()); }
+uint32_t SystemTickCount() {
+  // GetTickCount moves in steps of the timer interrupt (about 16 ms, under
+  // Wine too), which would make frame lengths jump between 0 and 16. The
+  // performance counter also counts from boot, to the millisecond.
+  LARGE_INTEGER counter, frequency;
+  QueryPerformanceCounter(&counter);
+  QueryPerformanceFrequency(&frequency);
+  const uint64_t c = static_cast<uint64_t>(counter.QuadPart), f = static_cast<uint64_t>(frequency.QuadPart);
+  return static_cast<uint32_t>(c / f * 1000 + c % f * 1000 / f);
+}
 
 void SetBinaryStdout() {
   std::fflush(stdout);

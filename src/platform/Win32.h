@@ -10,7 +10,8 @@
 
 std::wstring WidePath(const std::string& utf8);
 std::string Utf8FromWide(const std::wstring& wide);
-// Milliseconds since the system started, wrapping at 2^32 (GetTickCount).
+// Milliseconds since the system started, wrapping at 2^32, to the
+// millisecond (GetTickCount's resolution is the timer interrupt's).
 uint32_t SystemTickCount();
 // Standard output written byte for byte, without "\n" becoming "\r\n".
 void SetBinaryStdout();
