@@ -194,20 +194,16 @@ int main(int argc, char** argv) {
   // The default level's plants draw their phases while it loads.
   Platform = &UseScriptedPlatform();
   RegisterAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TSummaryReporter report;
-  benchmark::RunSpecifiedBenchmarks(&report);
-  for (const TSceneRecipe& recipe : SceneRecipes) {
-    const char* scene = recipe.Name;
-    const std::string scan = std::string("Gameplay/") + scene + "/scan", index = std::string("Gameplay/") + scene + "/index";
-    if (!report.Has(scan) || !report.Has(index)) continue;
-    const double scanFrame = report.Seconds(scan) / FramesPerCycle, indexFrame = report.Seconds(index) / FramesPerCycle;
-    std::printf("summary: gameplay step, %s: scan %s, index %s a frame: the index %.0f times as fast\n", scene,
-                Readable(scanFrame).c_str(), Readable(indexFrame).c_str(), scanFrame / indexFrame);
-    PrintFigure(std::string("gameplay.") + scene + ".scan", scanFrame);
-    PrintFigure(std::string("gameplay.") + scene + ".index", indexFrame);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TSummaryReporter& report) {
+    for (const TSceneRecipe& recipe : SceneRecipes) {
+      const char* scene = recipe.Name;
+      const std::string scan = std::string("Gameplay/") + scene + "/scan", index = std::string("Gameplay/") + scene + "/index";
+      if (!report.Has(scan) || !report.Has(index)) continue;
+      const double scanFrame = report.Seconds(scan) / FramesPerCycle, indexFrame = report.Seconds(index) / FramesPerCycle;
+      std::printf("summary: gameplay step, %s: scan %s, index %s a frame: the index %.0f times as fast\n", scene,
+                  Readable(scanFrame).c_str(), Readable(indexFrame).c_str(), scanFrame / indexFrame);
+      PrintFigure(std::string("gameplay.") + scene + ".scan", scanFrame);
+      PrintFigure(std::string("gameplay.") + scene + ".index", indexFrame);
+    }
+  });
 }

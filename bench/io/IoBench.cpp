@@ -145,22 +145,18 @@ BENCHMARK(BM_ParseMap)->Name("Read/map/parse")->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TSummaryReporter report;
-  benchmark::RunSpecifiedBenchmarks(&report);
-  for (const char* what : {"model", "map"}) {
-    const std::string load = std::string("Read/") + what + "/LoadFromFile", copy = std::string("Read/") + what + "/memcpy-fresh",
-                      parse = std::string("Read/") + what + "/parse";
-    if (!report.Has(load) || !report.Has(copy)) continue;
-    const double bytes = static_cast<double>(what == std::string("model") ? Files().ModelBytes.size() : Files().MapBytes.size());
-    const double mbLoad = bytes / report.Seconds(load) / 1e6, mbCopy = bytes / report.Seconds(copy) / 1e6;
-    std::printf("summary: reading a %.0f MB %s file: LoadFromFile %.0f MB/s, memcpy into fresh memory %.0f MB/s: %.2f of it",
-                bytes / 1e6, what, mbLoad, mbCopy, mbLoad / mbCopy);
-    if (report.Has(parse)) std::printf(" (parse alone %.0f MB/s)", bytes / report.Seconds(parse) / 1e6);
-    std::printf("\n");
-    PrintFigure(std::string("read.") + what + ".ratio", mbLoad / mbCopy);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TSummaryReporter& report) {
+    for (const char* what : {"model", "map"}) {
+      const std::string load = std::string("Read/") + what + "/LoadFromFile", copy = std::string("Read/") + what + "/memcpy-fresh",
+                        parse = std::string("Read/") + what + "/parse";
+      if (!report.Has(load) || !report.Has(copy)) continue;
+      const double bytes = static_cast<double>(what == std::string("model") ? Files().ModelBytes.size() : Files().MapBytes.size());
+      const double mbLoad = bytes / report.Seconds(load) / 1e6, mbCopy = bytes / report.Seconds(copy) / 1e6;
+      std::printf("summary: reading a %.0f MB %s file: LoadFromFile %.0f MB/s, memcpy into fresh memory %.0f MB/s: %.2f of it",
+                  bytes / 1e6, what, mbLoad, mbCopy, mbLoad / mbCopy);
+      if (report.Has(parse)) std::printf(" (parse alone %.0f MB/s)", bytes / report.Seconds(parse) / 1e6);
+      std::printf("\n");
+      PrintFigure(std::string("read.") + what + ".ratio", mbLoad / mbCopy);
+    }
+  });
 }

@@ -78,16 +78,12 @@ BENCHMARK(BM_StartupToFirstFrame)->Name("Startup/default/to-first-frame")
 } // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TSummaryReporter report;
-  benchmark::RunSpecifiedBenchmarks(&report);
-  const std::string name = "Startup/default/to-first-frame";
-  if (report.Has(name))
-    std::printf("summary: start-up of the default pack to the first frame: %s (window and InitGame %s, first frame %s)\n",
-                Readable(report.Seconds(name)).c_str(),
-                Readable(report.Counter(name, "create_and_InitGame_ms") / 1e3).c_str(),
-                Readable(report.Counter(name, "first_frame_ms") / 1e3).c_str());
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [](const TSummaryReporter& report) {
+    const std::string name = "Startup/default/to-first-frame";
+    if (report.Has(name))
+      std::printf("summary: start-up of the default pack to the first frame: %s (window and InitGame %s, first frame %s)\n",
+                  Readable(report.Seconds(name)).c_str(),
+                  Readable(report.Counter(name, "create_and_InitGame_ms") / 1e3).c_str(),
+                  Readable(report.Counter(name, "first_frame_ms") / 1e3).c_str());
+  });
 }

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,4 +58,17 @@ inline std::string Readable(double seconds) {
   else
     std::snprintf(text, sizeof text, "%.3g us", seconds * 1e6);
   return text;
+}
+
+// The body of every benchmark program's main: the library's set-up and
+// command line, the runs through the summary reporter, then summarise prints
+// the program's own figures from what ran.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void(const TSummaryReporter&)>& summarise) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TSummaryReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
+  summarise(report);
+  benchmark::Shutdown();
+  return 0;
 }

@@ -162,3 +162,14 @@ double FloorHeightAt(double X, double Z, double ProbeY) {
   });
   return FloorProbeHeight - Best;
 }
+
+int32_t FloorPieceAt(double X, double Z, double ProbeY) {
+  // The query reports its piece only through FloorHitIndex, and only on
+  // success: a sentinel tells a miss apart, and the gameplay value is put back.
+  const int32_t saved = FloorHitIndex;
+  FloorHitIndex = -1;
+  FloorHeightAt(X, Z, ProbeY);
+  const int32_t found = FloorHitIndex;
+  FloorHitIndex = saved;
+  return found;
+}

@@ -16,6 +16,9 @@ double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVector
                        TGLVectord3 Direction);
 // Height of the highest floor face under (X, Z) not above ProbeY; -899 if none.
 double FloorHeightAt(double X, double Z, double ProbeY);
+// The piece FloorHeightAt(X, Z, ProbeY) would accept, -1 if none, for callers
+// outside gameplay (the scenery tints): FloorHitIndex is left as it was.
+int32_t FloorPieceAt(double X, double Z, double ProbeY);
 
 // Brings an angle into 0 .. 360 as repeated steps of 360 would (adding while
 // below 0, subtracting while above 360, so 360 itself stays), in constant

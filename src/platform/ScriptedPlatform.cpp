@@ -35,7 +35,11 @@ bool TScriptedPlatform::CreateGLContext(std::string& error) {
     error = "no GL context in this environment";
     return false;
   }
-  return GLContext != nullptr || (error = "no window", false);
+  if (!GLContext) {
+    error = "no window";
+    return false;
+  }
+  return true;
 }
 
 void* TScriptedPlatform::GLProcAddress(const char* name) {

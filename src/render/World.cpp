@@ -80,16 +80,8 @@ struct TSceneryTints {
 TSceneryTints Tints;
 
 // The piece the monsters' floor query would find under the entity, -1 for
-// none. The query reports its piece only through FloorHitIndex, and only on
-// success: a sentinel tells a miss apart, and the gameplay value is put back.
-int32_t SceneryFloorIndex(const TMultiOb& E) {
-  const int32_t saved = FloorHitIndex;
-  FloorHitIndex = -1;
-  FloorHeightAt(E.Position.X, E.Position.Z, E.Position.Y + 0.3);
-  const int32_t found = FloorHitIndex;
-  FloorHitIndex = saved;
-  return found;
-}
+// none; the query's own gameplay state is not touched.
+int32_t SceneryFloorIndex(const TMultiOb& E) { return FloorPieceAt(E.Position.X, E.Position.Z, E.Position.Y + 0.3); }
 
 using TEntityList = std::vector<std::unique_ptr<TMultiOb>>;
 

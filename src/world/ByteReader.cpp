@@ -1,3 +1,5 @@
+// The byte reader's fault report: every refused read becomes one TDataError
+// naming the file, the record being read, the field and the byte offset.
 #include "world/ByteReader.h"
 
 #include "world/DataError.h"

@@ -1,3 +1,7 @@
+// The map file reader: pieces, then monsters, plants and decorations, each
+// field through the bounds-checked byte reader, so a damaged file is refused
+// with its name, field and offset and the map keeps what it held. TMap's
+// LoadFromFile and the fuzzers call ParseMap; the writer is in Writers.cpp.
 #include "world/Map.h"
 
 #include "platform/Platform.h"
@@ -61,10 +65,14 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
   ReadEntities(r, "PlantCount", "plant", map.Plants);
   ReadEntities(r, "DecoCount", "decoration", map.Decos);
 
-  // Phases are drawn only once the whole file is known good, so a refused
-  // file leaves the random sequence as it was. Each plant starts at a random
-  // point of its cycle (33 ms a frame) so that plants do not sway in step.
-  // Without a platform (a tool inspecting a map) phases count from tick 0.
+  // Each plant starts at a random point of its cycle so that plants do not
+  // sway in step. This is gameplay state drawn in the reader on purpose: a
+  // loaded plant is ready to animate for every reader of a map (the game,
+  // the tools, the fuzzers), and the draws must come exactly here in the
+  // Random sequence, after the file is known good (a refused file leaves the
+  // sequence as it was) and before anything later in StartMap draws, or the
+  // recorded replays would change. Without a platform (a tool inspecting a
+  // map) phases count from tick 0.
   const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
   for (auto& plant : map.Plants) {
     plant->AnimLength = PlantAnimLength(plant->Kind);

@@ -1,3 +1,6 @@
+// The model file reader: frames of vertex positions, then the texture
+// coordinates and triangles all frames share, read through the byte reader;
+// the map reader takes its pieces' meshes from here too (MeshReader.h).
 #include "world/Objekt.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -198,6 +199,198 @@ TEST_F(Pack, WallsKeepThePlayerInside) {
     EXPECT_LT(std::fabs(PlayerX), 26) << d * 22.5;
     EXPECT_TRUE(PlayerZ < 12 && PlayerZ > -36) << d * 22.5;
   }
+}
+
+namespace {
+
+// Where a player standing on floor H at one grid point can get to, by the
+// map's own geometry: a walk to the next point finds its floor as the height
+// update does (a step up of 0.2 at most, any drop) and meets no wall face
+// within the probe reach at knee or head height; a jump goes up to 0.9.
+// Wall faces are sorted into a coarse grid first, so the walk over the
+// whole level tests only the faces near each step.
+class TWalkGrid {
+public:
+  static constexpr double Cell = 0.25;
+  static constexpr double X0 = -27, Z0 = -37;
+  static constexpr int Nx = 216, Nz = 200;
+  // The longest move tested (a jump of 1.5) and the probe reach beyond it.
+  static constexpr double MaxMove = 1.8;
+
+  explicit TWalkGrid(const TMap& map) {
+    for (const auto& o : map.Objects) {
+      if (o->PieceKind != 2) continue;
+      for (const TFace& f : o->Faces) {
+        const TGLVectord3 v[3] = {o->Frames[0][f.V0], o->Frames[0][f.V1], o->Frames[0][f.V2]};
+        const double lx = std::min({v[0].X, v[1].X, v[2].X}) - MaxMove, hx = std::max({v[0].X, v[1].X, v[2].X}) + MaxMove;
+        const double lz = std::min({v[0].Z, v[1].Z, v[2].Z}) - MaxMove, hz = std::max({v[0].Z, v[1].Z, v[2].Z}) + MaxMove;
+        for (int i = Bucket(lx, X0); i <= Bucket(hx, X0); ++i)
+          for (int j = Bucket(lz, Z0); j <= Bucket(hz, Z0); ++j)
+            if (i >= 0 && j >= 0 && i < BucketsX && j < BucketsZ) Faces[i][j].push_back({v[0], v[1], v[2]});
+      }
+    }
+  }
+
+  static double X(int i) { return X0 + (i + 0.5) * Cell; }
+  static double Z(int j) { return Z0 + (j + 0.5) * Cell; }
+
+  // Whether a wall stops a move from (x, z) by (dx, dz) with the feet at y.
+  bool Blocked(double x, double z, double dx, double dz, double y) const {
+    const double len = std::hypot(dx, dz);
+    const TGLVectord3 dir{dx / len, 0, dz / len};
+    const auto& faces = Faces[Bucket(x, X0)][Bucket(z, Z0)];
+    for (double h : {0.2, 1.0})
+      for (const auto& f : faces) {
+        double t = RayHitsTriangle(f[0], f[1], f[2], {x, y + h, z}, dir);
+        if (t > 0 && t <= len + 0.2) return true;
+      }
+    return false;
+  }
+
+private:
+  static constexpr int BucketsX = 60, BucketsZ = 56;
+  static int Bucket(double v, double origin) { return static_cast<int>(std::floor(v - origin)); }
+  std::vector<std::array<TGLVectord3, 3>> Faces[BucketsX][BucketsZ];
+};
+
+struct TReach {
+  std::set<std::tuple<int, int, long>> Visited; // grid point and floor height in centimetres
+  std::set<int32_t> Floors;                     // floor pieces stood on
+};
+
+TReach WalkFromTheStart(const TMap& map) {
+  const TWalkGrid grid(map);
+  TReach reach;
+  std::vector<std::tuple<int, int, double>> open;
+  auto visit = [&](int i, int j, double y) {
+    if (reach.Visited.insert({i, j, std::lround(y * 100)}).second) {
+      open.push_back({i, j, y});
+      reach.Floors.insert(FloorHitIndex);
+    }
+  };
+  const int si = static_cast<int>((0 - TWalkGrid::X0) / TWalkGrid::Cell);
+  const int sj = static_cast<int>((0 - TWalkGrid::Z0) / TWalkGrid::Cell);
+  visit(si, sj, FloorHeightAt(TWalkGrid::X(si), TWalkGrid::Z(sj), 0.2));
+  const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  while (!open.empty()) {
+    auto [i, j, y] = open.back();
+    open.pop_back();
+    for (const auto& s : steps) {
+      const int ni = i + s[0], nj = j + s[1];
+      if (ni < 0 || nj < 0 || ni >= TWalkGrid::Nx || nj >= TWalkGrid::Nz) continue;
+      const double x = TWalkGrid::X(i), z = TWalkGrid::Z(j), nx = TWalkGrid::X(ni), nz = TWalkGrid::Z(nj);
+      const double dx = nx - x, dz = nz - z;
+      const double walk = FloorHeightAt(nx, nz, y + 0.2);
+      if (walk > -100 && !grid.Blocked(x, z, dx, dz, y)) visit(ni, nj, walk);
+    }
+    // A jump: straight on for up to 1.5 units with the feet 0.7 up, clear of
+    // a low wall such as a sill, and down onto whatever floor lies below
+    // 0.9 up where it ends.
+    for (const auto& s : steps)
+      for (int k = 1; k <= 6; ++k) {
+        const int ni = i + s[0] * k, nj = j + s[1] * k;
+        if (ni < 0 || nj < 0 || ni >= TWalkGrid::Nx || nj >= TWalkGrid::Nz) break;
+        const double x = TWalkGrid::X(i), z = TWalkGrid::Z(j);
+        if (grid.Blocked(x, z, TWalkGrid::X(ni) - x, TWalkGrid::Z(nj) - z, y + 0.7)) break;
+        const double land = FloorHeightAt(TWalkGrid::X(ni), TWalkGrid::Z(nj), y + 0.9);
+        if (land > y + 0.2 || (k > 1 && land > -100)) visit(ni, nj, land);
+      }
+  }
+  return reach;
+}
+
+} // namespace
+
+TEST_F(Pack, EveryAreaCanBeReachedFromTheStart) {
+  startup_data::THeadless headless(Dir->Path);
+  InitGame();
+  const TMap& map = *GameMap;
+  const TReach reach = WalkFromTheStart(map);
+
+  // One point on the floor of every area, at its height.
+  struct TArea {
+    const char* Name;
+    double X, Z, Y;
+  };
+  const TArea areas[] = {
+      {"plaza", 0, 5, 0},           {"shrine dais", 0, 9.5, 0.3},     {"planting bed", -6, 10.5, 0.151},
+      {"court", 5, -20, 1.8},       {"under the bridge", 0, -24, 1.8}, {"court brazier plinth", 3.5, -28.6, 2.1},
+      {"wing yard", -14, -22, 1.8}, {"wing plinth", -14, -18, 2.4},   {"long stair landing", -20, -19, 4.8},
+      {"rampart", -15, -33, 7.8},   {"bridge", 0, -25, 7.8},           {"balcony", 0, -14, 7.8},
+      {"bastion top", 15, -24, 7.8}, {"bastion plinth", 16, -18, 8.4}, {"watch-house", 20, -9, 7.8},
+      {"forge, west", -23, 5, 0.3}, {"forge, east", -13, 5, 0.3},     {"ember channel", -18, 0, 0.15},
+      {"garden", 18, 3, -0.6},      {"knoll", 22, 10.5, 0.9},
+  };
+  for (const TArea& a : areas) {
+    const int i = static_cast<int>((a.X - TWalkGrid::X0) / TWalkGrid::Cell);
+    const int j = static_cast<int>((a.Z - TWalkGrid::Z0) / TWalkGrid::Cell);
+    EXPECT_NEAR(FloorHeightAt(TWalkGrid::X(i), TWalkGrid::Z(j), a.Y + 0.05), a.Y, 1e-6) << a.Name << " has moved";
+    EXPECT_TRUE(reach.Visited.count({i, j, std::lround(a.Y * 100)})) << "cannot reach the " << a.Name;
+  }
+
+  // Every floor piece that can be stood on somewhere (the highest floor at a
+  // grid point, or one under another with head room) is reached, except the
+  // bedrock that catches whoever falls through: the floor whose top is the
+  // lowest.
+  std::set<int32_t> standable;
+  double lowest = 1e9;
+  int32_t bedrock = -1;
+  for (size_t k = 0; k < map.Objects.size(); ++k) {
+    if (map.Objects[k]->PieceKind != 3) continue;
+    double top = -1e9;
+    for (const TGLVectord3& v : map.Objects[k]->Frames[0]) top = std::max(top, v.Y);
+    if (top < lowest) lowest = top, bedrock = static_cast<int32_t>(k);
+  }
+  for (int i = 0; i < TWalkGrid::Nx; i += 2)
+    for (int j = 0; j < TWalkGrid::Nz; j += 2) {
+      double above = 1e9, probe = 90;
+      for (;;) {
+        const double y = FloorHeightAt(TWalkGrid::X(i), TWalkGrid::Z(j), probe);
+        if (y < -100) break;
+        if (above - y > 2) standable.insert(FloorHitIndex);
+        above = y;
+        probe = y - 0.05;
+      }
+    }
+  standable.erase(bedrock);
+  for (int32_t k : standable) EXPECT_TRUE(reach.Floors.count(k)) << "floor piece " << k << " cannot be reached";
+  EXPECT_FALSE(reach.Floors.count(bedrock)) << "the bedrock can be walked onto from the start";
+}
+
+// The first minute: walking straight ahead from the start, up the grand
+// stair and through the court, the player meets the first ghoul after the
+// map title has gone and well within twenty seconds.
+TEST_F(Pack, TheFirstGhoulIsMetSoonAfterTheTitle) {
+  startup_data::THeadless headless(Dir->Path);
+  // The game's own start: the application creates the form and its window,
+  // whose create event loads everything; then one turn of its loop a frame.
+  Application.CreateForm(Form1);
+  std::unique_ptr<TForm1> owned(Form1);
+  ASSERT_TRUE(static_cast<bool>(Application.OnIdle)) << "start-up did not reach the frame loop";
+  // The mouse rests where the start-up put the cursor: the view stays north.
+  LastMouseX = headless.Platform.Cursor.X;
+  LastMouseY = headless.Platform.Cursor.Y;
+  const uint32_t start = headless.Platform.Tick;
+  const int32_t titleGone = TitleUntil;
+  headless.Platform.Hold(87, true); // W
+  int32_t noticed = -1, met = -1;
+  for (int frame = 0; frame < 30000 / 16 && met < 0; ++frame) {
+    headless.Platform.AdvanceMs(16);
+    Application.ProcessOnce(false);
+    const int32_t now = static_cast<int32_t>(headless.Platform.Tick - start);
+    for (const auto& m : GameMap->Monsters) {
+      if (m->Kind != 2) continue;
+      if (m->State != 0 && noticed < 0) noticed = now;
+      if (m->State == 2 && met < 0) met = now;
+    }
+  }
+  Application.MainForm = nullptr;
+  ASSERT_GE(noticed, 0) << "no ghoul noticed the player, who got to " << PlayerX << " " << PlayerY << " " << PlayerZ;
+  EXPECT_GT(static_cast<int32_t>(start) + noticed, titleGone) << "a ghoul comes while the title is up";
+  ASSERT_GE(met, 0) << "no ghoul reached the player in 30 s";
+  EXPECT_LE(met, 20000);
+  EXPECT_LT(PlayerZ, -12) << "the player did not get up the stair";
+  std::printf("first ghoul: noticed after %.1f s, met after %.1f s of walking\n", noticed / 1000.0, met / 1000.0);
 }
 
 TEST(Models, MonstersFitTheirImpostorAndStandOnTheOrigin) {

@@ -173,12 +173,12 @@ TEST(InspectFiles, SummarySaysWhatTheFileHolds) {
   EXPECT_NE(text.Out.find("monsters (1):\n  [0] kind 2, position (nan, 0, -1.5)"), std::string::npos) << text.Out;
   EXPECT_NE(text.Out.find("  - monster 0: position, rotation or scale not finite"), std::string::npos);
 
-  // JSON has no NaN: it becomes null, and the same warning is there.
+  // JSON has no NaN: it becomes the string "nan", as in every tool's JSON,
+  // and the same warning is there.
   const TRun json = Inspect({"--json", "map", dir.File("E1M1")});
   ASSERT_EQ(json.Status, 0);
-  EXPECT_NE(json.Out.find("\"position\": [null, 0, -1.5]"), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"position\": [\"nan\", 0, -1.5]"), std::string::npos) << json.Out;
   EXPECT_NE(json.Out.find("\"monster 0: position, rotation or scale not finite\""), std::string::npos);
-  EXPECT_EQ(json.Out.find("nan"), std::string::npos);
 
   const TRun png = Inspect({"png", dir.File("pic.png"), "--json"});
   ASSERT_EQ(png.Status, 0) << png.Err;

@@ -1,3 +1,5 @@
+// The inspector: each summary is built from the game's own readers and
+// start-up steps, so that what it reports is what the game would load.
 #include "inspect/Inspect.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "common/Args.h"
 #include "assets/DataPath.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
@@ -446,20 +449,20 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool json = false;
   std::string asName;
   std::vector<std::string> words;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
+  std::vector<TArgItem> items;
+  std::string error;
+  if (!ParseArgs(args, {{"--json", false}, {"--as", true}, {"--help", false}, {"-h", false}}, items, error))
+    return UsageError(err, error == "--as needs a value" ? "--as needs a model name such as monster_1" : error);
+  for (const TArgItem& item : items) {
+    if (item.IsWord()) {
+      words.push_back(item.Value);
+    } else if (item.Option == "--json") {
       json = true;
-    } else if (a == "--help" || a == "-h") {
+    } else if (item.Option == "--as") {
+      asName = item.Value;
+    } else {
       out << Usage;
       return 0;
-    } else if (a == "--as") {
-      if (i + 1 >= args.size()) return UsageError(err, "--as needs a model name such as monster_1");
-      asName = args[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(err, "unknown option '" + a + "'");
-    } else {
-      words.push_back(a);
     }
   }
   if (words.empty()) return UsageError(err, "no command given");

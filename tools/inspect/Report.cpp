@@ -1,7 +1,11 @@
+// TReport's two printings: indented text for reading, JSON with exact numbers
+// (the tools' one number rule) for scripts.
 #include "inspect/Report.h"
 
 #include <cmath>
 #include <cstdio>
+
+#include "common/Numbers.h"
 
 TReport TReport::Bool(bool v) {
   TReport r;
@@ -88,12 +92,13 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-// JSON carries the exact double; the text a short form for reading.
-std::string RealText(double v, bool exact) {
+// The text's short form for reading; JSON carries the exact double by the
+// tools' one number rule (FormatReal).
+std::string RealText(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char buf[40];
-  std::snprintf(buf, sizeof buf, exact ? "%.17g" : "%.6g", v);
+  std::snprintf(buf, sizeof buf, "%.6g", v);
   return buf;
 }
 
@@ -118,7 +123,7 @@ void TReport::JsonTo(std::string& out, int indent) const {
   case EKind::Null: out += "null"; return;
   case EKind::Bool: out += FBool ? "true" : "false"; return;
   case EKind::Int: out += std::to_string(FInt); return;
-  case EKind::Real: out += std::isfinite(FReal) ? RealText(FReal, true) : "null"; return;
+  case EKind::Real: out += FormatReal(FReal, true); return;
   case EKind::String: out += JsonString(FString); return;
   case EKind::Array: {
     bool scalars = true;
@@ -164,7 +169,7 @@ std::string TReport::Inline() const {
   case EKind::Null: return "-";
   case EKind::Bool: return FBool ? "yes" : "no";
   case EKind::Int: return std::to_string(FInt);
-  case EKind::Real: return RealText(FReal, false);
+  case EKind::Real: return RealText(FReal);
   case EKind::String: return FString;
   case EKind::Array: {
     std::string s = "(";

@@ -1,3 +1,4 @@
+// vresk-inspect: the inspector on the command line (docs/tools.md).
 #include <iostream>
 #include <string>
 #include <vector>

@@ -1,12 +1,14 @@
+// The map decompiler: every number is written so that the compiler reads back
+// the same bits, in decimal where that is exact and in hex otherwise.
 #include "mapc/Decompile.h"
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Numbers.h"
 #include "mapc/MapCompiler.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
@@ -14,17 +16,12 @@
 
 namespace {
 
-// Entity kinds the compiler accepts: those the game has models for.
-
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// Whether the compiler reads the text back as exactly these bits: it takes
-// what strtod consumes whole, finite and without a range error.
+// Whether the compiler reads the text back as exactly these bits.
 bool ReadsBack(const char* text, double v) {
-  errno = 0;
-  char* end = nullptr;
-  const double d = std::strtod(text, &end);
-  return end != text && *end == '\0' && errno != ERANGE && SameBits(d, v);
+  double d = 0;
+  return ParseFiniteReal(text, d) && SameBits(d, v);
 }
 
 class TDecompiler {

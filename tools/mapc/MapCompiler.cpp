@@ -1,7 +1,10 @@
+// The map language compiler: a statement reader for the tokens and values of
+// one line, and the compiler that turns each statement (pieces, shapes,
+// entities, styles) into the pieces and entities of a TMap. Errors name the
+// file, the line and the statement.
 #include "mapc/MapCompiler.h"
 
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,15 +15,16 @@
 #include <tuple>
 #include <vector>
 
+#include "common/Numbers.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
 #include "world/Writers.h"
 
 namespace {
 
-// Entity kinds the game has models for: monsters 0..2, plants and decorations
-// 0..1. A kind outside these would fail the start-up checks much later and far
-// from the line that caused it.
+// Entity kinds are checked against the game's model lists (MonsterKinds,
+// PlantKinds, DecoKinds): a kind outside them would fail the start-up checks
+// much later and far from the line that caused it.
 constexpr int32_t MaxStepCount = 1000;
 // Generated geometry multiplies and divides coordinates; within this range
 // every result stays finite. Raw meshes and entities take any finite value.
@@ -163,35 +167,100 @@ private:
   std::map<std::tuple<uint64_t, uint64_t, uint64_t>, int32_t> Index;
 };
 
-class TCompiler {
-public:
-  explicit TCompiler(std::string file) : File(std::move(file)) {}
+// The footprint and the climb of a ramp or a flight of steps: from Lo.Y at
+// the low edge to Hi.Y at the high edge, climbing along Up.
+struct TSlope {
+  TGLVectord3 Lo, Hi;
+  TDirection Up;
 
-  TMap Compile(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-      ++number;
-      LineNo = number;
-      Tokens = Split(line);
-      Pos = 0;
-      if (Tokens.empty()) continue;
-      const std::string word = Next();
-      if (MeshOpen) {
-        MeshLine(word);
-        continue;
-      }
-      Statement(word);
+  // Fraction of the way up the slope at a footprint position.
+  double Along(double px, double pz) const {
+    double a = Up.Axis == 0 ? px : pz;
+    double a0 = Up.Axis == 0 ? Lo.X : Lo.Z, a1 = Up.Axis == 0 ? Hi.X : Hi.Z;
+    double f = (a - a0) / (a1 - a0);
+    return Up.Sign > 0 ? f : 1 - f;
+  }
+  double Height(double px, double pz) const { return Lo.Y + (Hi.Y - Lo.Y) * Along(px, pz); }
+};
+
+TGLVectord3 P(double x, double y, double z) { return {x, y, z}; }
+
+// The sloped top and the sides of a ramp.
+void RampFaces(TPieceBuilder& b, const TSlope& s, const bool skip[BoxFaceCount]) {
+  const double xs[4] = {s.Lo.X, s.Lo.X, s.Hi.X, s.Hi.X}, zs[4] = {s.Lo.Z, s.Hi.Z, s.Hi.Z, s.Lo.Z};
+  std::vector<TGLVectord3> top;
+  for (int i = 0; i < 4; ++i) top.push_back(P(xs[i], s.Height(xs[i], zs[i]), zs[i]));
+  b.Polygon(top);
+  // Edge i runs from corner i to corner i+1; its outward side is box face i
+  // (-x, +z, +x, -z).
+  for (int i = 0; i < 4; ++i) {
+    int j = (i + 1) % 4;
+    if (!skip[i]) b.Side(P(xs[i], s.Lo.Y, zs[i]), P(xs[j], s.Lo.Y, zs[j]), top[j], top[i]);
+  }
+}
+
+// A flight of n steps: each tread, its riser, and the sides down to the base.
+void StepFaces(TPieceBuilder& b, const TSlope& s, const bool skip[BoxFaceCount], int32_t n) {
+  const TGLVectord3 &lo = s.Lo, &hi = s.Hi;
+  const TDirection d = s.Up;
+  const double y0 = lo.Y, y1 = hi.Y;
+  for (int32_t i = 0; i < n; ++i) {
+    // Step i covers a slice 1/n of the run, counted from the low end.
+    const int32_t slice = d.Sign > 0 ? i : n - 1 - i;
+    double x0 = lo.X, x1 = hi.X, z0 = lo.Z, z1 = hi.Z;
+    if (d.Axis == 0) {
+      x0 = lo.X + (hi.X - lo.X) * double(slice) / n;
+      x1 = lo.X + (hi.X - lo.X) * double(slice + 1) / n;
+    } else {
+      z0 = lo.Z + (hi.Z - lo.Z) * double(slice) / n;
+      z1 = lo.Z + (hi.Z - lo.Z) * double(slice + 1) / n;
     }
-    if (MeshOpen) {
-      LineNo = MeshLineNo;
-      Fail("mesh has no 'end'");
+    double top = y0 + (y1 - y0) * double(i + 1) / n;
+    double prev = y0 + (y1 - y0) * double(i) / n;
+    b.Polygon({P(x0, top, z0), P(x0, top, z1), P(x1, top, z1), P(x1, top, z0)});
+    double xs[4] = {x0, x0, x1, x1}, zs[4] = {z0, z1, z1, z0};
+    for (int e = 0; e < 4; ++e) {
+      int j = (e + 1) % 4;
+      // Outward normal of edge e (-x, +z, +x, -z), compared with the climb.
+      int axis = (e == 0 || e == 2) ? 0 : 2;
+      int sign = (e == 1 || e == 2) ? 1 : -1;
+      bool front = axis == d.Axis && sign == -d.Sign;
+      bool back = axis == d.Axis && sign == d.Sign;
+      if (back && i + 1 < n) continue; // hidden against the next step
+      if (skip[e]) continue;
+      double bottom = front ? prev : y0;
+      b.Side(P(xs[e], bottom, zs[e]), P(xs[j], bottom, zs[j]), P(xs[j], top, zs[j]), P(xs[e], top, zs[e]));
     }
-    return std::move(Map);
+  }
+}
+
+// A copy of the slope, hidden CatchDepth below it inside the solid: a stride
+// that climbs more than the step-up allowance in one frame (a slow frame, two
+// treads at once) lands here instead of dropping through, and steps back up
+// onto the surface in the next frame.
+void CatchFace(TPieceBuilder& b, const TSlope& s) {
+  auto h = [&](double px, double pz) { return s.Height(px, pz) - CatchDepth; };
+  const TGLVectord3 &lo = s.Lo, &hi = s.Hi;
+  b.Polygon({P(lo.X, h(lo.X, lo.Z), lo.Z), P(lo.X, h(lo.X, hi.Z), hi.Z), P(hi.X, h(hi.X, hi.Z), hi.Z),
+             P(hi.X, h(hi.X, lo.Z), lo.Z)});
+}
+
+// The reading half of the compiler: the tokens of one statement line and the
+// values they spell (numbers, colours, directions, options), each refused
+// with the file, the line and what was expected. The compiler below builds
+// pieces and entities from what it reads here.
+class TStatementReader {
+public:
+  explicit TStatementReader(std::string file) : File(std::move(file)) {}
+
+protected:
+  // The next line's tokens; comments ("#" on) are dropped.
+  void StartLine(int number, const std::string& line) {
+    LineNo = number;
+    Tokens = Split(line);
+    Pos = 0;
   }
 
-private:
   [[noreturn]] void Fail(const std::string& what) const {
     throw TDataError(File + ":" + std::to_string(LineNo) + ": " + what);
   }
@@ -215,13 +284,7 @@ private:
   bool AtEnd() const { return Pos >= Tokens.size(); }
   const std::string& Next() { return Tokens[Pos++]; }
 
-  static bool ParseDouble(const std::string& s, double& out) {
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(begin, &end);
-    return end != begin && *end == '\0' && std::isfinite(out) && errno != ERANGE;
-  }
+  static bool ParseDouble(const std::string& s, double& out) { return ParseFiniteReal(s, out); }
   bool PeekNumber() const {
     double d;
     return !AtEnd() && ParseDouble(Tokens[Pos], d);
@@ -237,11 +300,8 @@ private:
   int32_t Whole(const std::string& what, int64_t lo, int64_t hi) {
     if (AtEnd()) Fail(what + ": expected a whole number, found end of line");
     const std::string& s = Next();
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE) Fail(what + ": '" + s + "' is not a whole number");
+    int64_t v = 0;
+    if (!ParseWhole(s, v)) Fail(what + ": '" + s + "' is not a whole number");
     if (v < lo || v > hi)
       Fail(what + ": " + s + " out of range " + std::to_string(lo) + ".." + std::to_string(hi));
     return static_cast<int32_t>(v);
@@ -266,18 +326,6 @@ private:
       }
     return v;
   }
-  TGLVectord3 Point(const std::string& what) {
-    std::vector<double> v = Coordinates(what, 3);
-    return Place({v[0], v[1], v[2]});
-  }
-  // The current offset moves everything placed after it; an offset of zero
-  // leaves values untouched, so that -0.0 survives a round trip.
-  TGLVectord3 Place(const TGLVectord3& p) const {
-    const TGLVectord3& o = Style.Offset;
-    if (o.X == 0 && o.Y == 0 && o.Z == 0) return p;
-    return {p.X + o.X, p.Y + o.Y, p.Z + o.Z};
-  }
-
   TGLVectord3 Colour(const std::string& what) {
     if (!AtEnd() && !PeekNumber()) {
       const std::string& name = Next();
@@ -386,6 +434,51 @@ private:
     }
   }
 
+  std::string File;
+  int LineNo = 0;
+  std::vector<std::string> Tokens;
+  size_t Pos = 0;
+  std::map<std::string, TGLVectord3> Colours; // names made by define
+};
+
+class TCompiler : private TStatementReader {
+public:
+  explicit TCompiler(std::string file) : TStatementReader(std::move(file)) {}
+
+  TMap Compile(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      StartLine(++number, line);
+      if (Tokens.empty()) continue;
+      const std::string word = Next();
+      if (MeshOpen) {
+        MeshLine(word);
+        continue;
+      }
+      Statement(word);
+    }
+    if (MeshOpen) {
+      LineNo = MeshLineNo;
+      Fail("mesh has no 'end'");
+    }
+    return std::move(Map);
+  }
+
+private:
+  TGLVectord3 Point(const std::string& what) {
+    std::vector<double> v = Coordinates(what, 3);
+    return Place({v[0], v[1], v[2]});
+  }
+  // The current offset moves everything placed after it; an offset of zero
+  // leaves values untouched, so that -0.0 survives a round trip.
+  TGLVectord3 Place(const TGLVectord3& p) const {
+    const TGLVectord3& o = Style.Offset;
+    if (o.X == 0 && o.Y == 0 && o.Z == 0) return p;
+    return {p.X + o.X, p.Y + o.Y, p.Z + o.Z};
+  }
+
   void Statement(const std::string& word) {
     if (word == "define") return Define();
     if (word == "set") {
@@ -469,10 +562,10 @@ private:
     TExtras x;
     Options("block", OptTex | OptColor | OptScale | OptSide | OptSkip, s, x);
     if (x.Skip[FacePosY]) Fail("block: the top cannot be skipped; use box");
-    TPieceBuilder top(s.Tex, 3, s.Color, s.Scale);
+    TPieceBuilder top(s.Tex, FloorPiece, s.Color, s.Scale);
     top.Polygon({{lo.X, hi.Y, lo.Z}, {lo.X, hi.Y, hi.Z}, {hi.X, hi.Y, hi.Z}, {hi.X, hi.Y, lo.Z}});
     Emit(top, "block");
-    TPieceBuilder sides(x.SideTex.value_or(s.Tex), 2, x.SideColor.value_or(s.Color), s.Scale);
+    TPieceBuilder sides(x.SideTex.value_or(s.Tex), WallPiece, x.SideColor.value_or(s.Color), s.Scale);
     x.Skip[FacePosY] = true;
     BoxFaces(sides, lo, hi, x.Skip);
     if (!sides.Empty()) Map.Objects.push_back(sides.Take());
@@ -515,84 +608,25 @@ private:
     Emit(b, what);
   }
 
-  // ramp: a slope from y0 at the low edge to y1 at the high edge, with sides.
+  // ramp: a slope from the low edge up to the high edge, with sides.
   // steps: the same rise as a flight of count steps, each with its riser.
   void Slope(bool stepped) {
     const std::string what = stepped ? "steps" : "ramp";
-    TGLVectord3 lo, hi;
-    Extent(what, lo, hi, false);
+    TSlope slope;
+    Extent(what, slope.Lo, slope.Hi, false);
     TStyle s = Style;
     TExtras x;
     Options(what, PieceOptions | OptUp | OptSkip | (stepped ? OptCount : 0u), s, x);
     if (!x.Up) Fail(what + ": needs 'up +x|-x|+z|-z'");
     if (x.Skip[FacePosY] || x.Skip[FaceNegY]) Fail(what + ": only sides (+x, -x, +z, -z) can be skipped");
     if (stepped && !x.Count) Fail("steps: needs 'count N'");
-    TDirection d = *x.Up;
+    slope.Up = *x.Up;
     TPieceBuilder b(s.Tex, s.Kind, s.Color, s.Scale);
-    // Fraction of the way up the slope at a footprint position.
-    auto along = [&](double px, double pz) {
-      double a = d.Axis == 0 ? px : pz;
-      double a0 = d.Axis == 0 ? lo.X : lo.Z, a1 = d.Axis == 0 ? hi.X : hi.Z;
-      double f = (a - a0) / (a1 - a0);
-      return d.Sign > 0 ? f : 1 - f;
-    };
-    auto P = [](double px, double py, double pz) { return TGLVectord3{px, py, pz}; };
-    const double y0 = lo.Y, y1 = hi.Y;
-    // A copy of the slope, hidden CatchDepth below it inside the solid: a
-    // stride that climbs more than the step-up allowance in one frame (a slow
-    // frame, two treads at once) lands here instead of dropping through, and
-    // steps back up onto the surface in the next frame.
-    auto CatchSlope = [&] {
-      auto h = [&](double px, double pz) { return y0 + (y1 - y0) * along(px, pz) - CatchDepth; };
-      b.Polygon({P(lo.X, h(lo.X, lo.Z), lo.Z), P(lo.X, h(lo.X, hi.Z), hi.Z), P(hi.X, h(hi.X, hi.Z), hi.Z),
-                 P(hi.X, h(hi.X, lo.Z), lo.Z)});
-    };
-    if (!stepped) {
-      auto h = [&](double px, double pz) { return y0 + (y1 - y0) * along(px, pz); };
-      double xs[4] = {lo.X, lo.X, hi.X, hi.X}, zs[4] = {lo.Z, hi.Z, hi.Z, lo.Z};
-      std::vector<TGLVectord3> top;
-      for (int i = 0; i < 4; ++i) top.push_back(P(xs[i], h(xs[i], zs[i]), zs[i]));
-      b.Polygon(top);
-      // Edge i runs from corner i to corner i+1; its outward side is box
-      // face i (-x, +z, +x, -z).
-      for (int i = 0; i < 4; ++i) {
-        int j = (i + 1) % 4;
-        if (!x.Skip[i]) b.Side(P(xs[i], y0, zs[i]), P(xs[j], y0, zs[j]), top[j], top[i]);
-      }
-      CatchSlope();
-      Emit(b, what);
-      return;
-    }
-    const int32_t n = *x.Count;
-    for (int32_t i = 0; i < n; ++i) {
-      // Step i covers a slice 1/n of the run, counted from the low end.
-      const int32_t slice = d.Sign > 0 ? i : n - 1 - i;
-      double x0 = lo.X, x1 = hi.X, z0 = lo.Z, z1 = hi.Z;
-      if (d.Axis == 0) {
-        x0 = lo.X + (hi.X - lo.X) * double(slice) / n;
-        x1 = lo.X + (hi.X - lo.X) * double(slice + 1) / n;
-      } else {
-        z0 = lo.Z + (hi.Z - lo.Z) * double(slice) / n;
-        z1 = lo.Z + (hi.Z - lo.Z) * double(slice + 1) / n;
-      }
-      double top = y0 + (y1 - y0) * double(i + 1) / n;
-      double prev = y0 + (y1 - y0) * double(i) / n;
-      b.Polygon({P(x0, top, z0), P(x0, top, z1), P(x1, top, z1), P(x1, top, z0)});
-      double xs[4] = {x0, x0, x1, x1}, zs[4] = {z0, z1, z1, z0};
-      for (int e = 0; e < 4; ++e) {
-        int j = (e + 1) % 4;
-        // Outward normal of edge e (-x, +z, +x, -z), compared with the climb.
-        int axis = (e == 0 || e == 2) ? 0 : 2;
-        int sign = (e == 1 || e == 2) ? 1 : -1;
-        bool front = axis == d.Axis && sign == -d.Sign;
-        bool back = axis == d.Axis && sign == d.Sign;
-        if (back && i + 1 < n) continue; // hidden against the next step
-        if (x.Skip[e]) continue;
-        double bottom = front ? prev : y0;
-        b.Side(P(xs[e], bottom, zs[e]), P(xs[j], bottom, zs[j]), P(xs[j], top, zs[j]), P(xs[e], top, zs[e]));
-      }
-    }
-    CatchSlope();
+    if (stepped)
+      StepFaces(b, slope, x.Skip, *x.Count);
+    else
+      RampFaces(b, slope, x.Skip);
+    CatchFace(b, slope);
     Emit(b, what);
   }
 
@@ -656,12 +690,7 @@ private:
     list.push_back(std::move(e));
   }
 
-  std::string File;
-  int LineNo = 0;
-  std::vector<std::string> Tokens;
-  size_t Pos = 0;
   TStyle Style;
-  std::map<std::string, TGLVectord3> Colours;
   TMap Map;
   bool MeshOpen = false;
   int MeshLineNo = 0;

@@ -2,32 +2,46 @@
 // vresk-mapc --decompile MAPFILE -o OUT.vmap: writes a map file back as text.
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "common/Args.h"
 #include "mapc/Decompile.h"
 #include "mapc/MapCompiler.h"
 #include "world/DataError.h"
 #include "world/Writers.h"
 
+namespace {
+
+constexpr const char* Usage =
+    "usage: vresk-mapc SOURCE -o OUT\n       vresk-mapc --decompile MAPFILE -o OUT.vmap\n";
+
+int UsageError(const std::string& what) { return UsageFailure("vresk-mapc", Usage, what); }
+
+} // namespace
+
 int main(int argc, char** argv) {
   std::string source, out;
   bool decompile = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-o" && i + 1 < argc)
-      out = argv[++i];
-    else if (a == "--decompile")
+  std::vector<TArgItem> items;
+  std::string error;
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
+                 {{"-o", true}, {"--decompile", false}, {"--help", false}, {"-h", false}}, items, error))
+    return UsageError(error);
+  for (const TArgItem& item : items) {
+    if (item.IsWord()) {
+      if (!source.empty()) return UsageError("more than one source file");
+      source = item.Value;
+    } else if (item.Option == "-o") {
+      out = item.Value;
+    } else if (item.Option == "--decompile") {
       decompile = true;
-    else if (source.empty() && !a.empty() && a[0] != '-')
-      source = a;
-    else {
-      source.clear();
-      break;
+    } else {
+      std::fputs(Usage, stdout);
+      return 0;
     }
   }
-  if (source.empty() || out.empty()) {
-    std::fprintf(stderr, "usage: vresk-mapc SOURCE -o OUT\n       vresk-mapc --decompile MAPFILE -o OUT.vmap\n");
-    return 2;
-  }
+  if (source.empty()) return UsageError(decompile ? "no map file given" : "no source file given");
+  if (out.empty()) return UsageError("no output file given (-o)");
   try {
     if (decompile) {
       TMap map;

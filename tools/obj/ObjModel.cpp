@@ -1,7 +1,9 @@
+// OBJ import and export: each frame's OBJ file is read with tinyobjloader and
+// checked against the first frame's corners; export writes every frame's
+// vertices with the shared texture coordinates and triangles.
 #include "obj/ObjModel.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -11,6 +13,8 @@
 
 #include <tiny_obj_loader.h>
 
+#include "common/Args.h"
+#include "common/Numbers.h"
 #include "world/DataError.h"
 #include "world/Writers.h"
 
@@ -59,11 +63,8 @@ std::vector<std::string_view> Tokens(std::string_view s) {
 }
 
 double ParseCoordinate(std::string_view token, const std::string& path, int64_t line) {
-  std::string_view digits = token;
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
   double value = 0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size())
+  if (!ParseReal(token, value))
     throw TDataError(path + ":" + std::to_string(line) + ": '" + std::string(token) + "' is not a number");
   if (!std::isfinite(value))
     throw TDataError(path + ":" + std::to_string(line) + ": coordinate '" + std::string(token) +
@@ -438,22 +439,23 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::string output;
   bool haveFrame = false;
   int32_t frame = 0;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o") {
-      if (i + 1 >= args.size()) return UsageError(err, "-o needs a file name");
-      output = args[++i];
-    } else if (a == "--frame" && command == "export") {
-      if (i + 1 >= args.size()) return UsageError(err, "--frame needs a number");
-      const std::string& n = args[++i];
-      const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), frame);
-      if (ec != std::errc() || end != n.data() + n.size() || frame < 0)
-        return UsageError(err, "--frame needs a frame number, not '" + n + "'");
-      haveFrame = true;
-    } else if (!a.empty() && a[0] == '-') {
-      return UsageError(err, "unknown option '" + a + "'");
+  std::vector<TArgItem> items;
+  std::string error;
+  std::vector<TOptionSpec> options = {{"-o", true}};
+  if (command == "export") options.push_back({"--frame", true});
+  if (!ParseArgs(std::vector<std::string>(args.begin() + 1, args.end()), options, items, error))
+    return UsageError(err, error);
+  for (const TArgItem& item : items) {
+    int64_t n = 0;
+    if (item.IsWord()) {
+      inputs.push_back(item.Value);
+    } else if (item.Option == "-o") {
+      output = item.Value;
     } else {
-      inputs.push_back(a);
+      if (!ParseWhole(item.Value, 0, INT32_MAX, n))
+        return UsageError(err, "--frame needs a frame number, not '" + item.Value + "'");
+      frame = static_cast<int32_t>(n);
+      haveFrame = true;
     }
   }
   if (output.empty()) return UsageError(err, "no output file given (-o)");

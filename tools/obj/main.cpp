@@ -1,3 +1,4 @@
+// vresk-obj: OBJ import and export on the command line (docs/tools.md).
 #include <iostream>
 #include <string>
 #include <vector>

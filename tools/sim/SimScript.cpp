@@ -2,12 +2,12 @@
 #include "sim/SimScript.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
+#include "common/Numbers.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -37,22 +37,18 @@ std::vector<std::string> SplitWords(const std::string& line) {
 }
 
 bool WholeNumber(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return b != e && ec == std::errc() && p == e && out >= lo && out <= hi;
+  return ParseWhole(text, lo, hi, out);
 }
 
 // Milliseconds with up to microsecond precision ("16", "16.667"), as whole
 // microseconds.
 bool Milliseconds(const std::string& text, int64_t& us) {
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) return false;
-  for (char c : text)
+  const std::string digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.')) return false;
+  for (char c : digits)
     if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
-  char* end = nullptr;
-  double ms = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(ms)) return false;
+  double ms = 0;
+  if (!ParseReal(digits, ms) || !std::isfinite(ms)) return false;
   double rounded = std::nearbyint(ms * 1000.0);
   if (rounded > static_cast<double>(MaxMicroseconds)) return false;
   us = static_cast<int64_t>(rounded);

@@ -2,15 +2,12 @@
 #include "sim/SimState.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "common/Numbers.h"
 #include "state/GameState.h"
 
 namespace {
@@ -108,22 +105,6 @@ TMultiOb& EntityOf(const TSimRef& ref) {
 }
 
 double& Component(TGLVectord3& v, int c) { return c == 0 ? v.X : c == 1 ? v.Y : v.Z; }
-
-bool ParseWhole(const std::string& text, int64_t& out) {
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e && b != e;
-}
-
-bool ParseReal(const std::string& text, double& out) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
-}
 
 std::string FormatValue(const void* address, TSimType type, bool quoted) {
   switch (type) {
@@ -333,10 +314,4 @@ std::string DumpSimState() {
   return s + "}";
 }
 
-std::string FormatSimDouble(double value, bool quoted) {
-  if (std::isnan(value)) return quoted ? "\"nan\"" : "nan";
-  if (std::isinf(value)) return value > 0 ? (quoted ? "\"inf\"" : "inf") : (quoted ? "\"-inf\"" : "-inf");
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  return buf;
-}
+std::string FormatSimDouble(double value, bool quoted) { return FormatReal(value, quoted); }

@@ -1,14 +1,14 @@
 // vresk-sim: runs the game headless from a script (see docs/sim.md).
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "common/Args.h"
+#include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Win32.h"
 #include "sim/SimRunner.h"
@@ -19,20 +19,7 @@ const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
     "SCRIPT may be - for standard input.\n";
 
-int UsageError(const std::string& what) {
-  std::fprintf(stderr, "vresk-sim: %s\n%s", what.c_str(), Usage);
-  return 2;
-}
-
-bool Unsigned(const std::string& text, uint64_t max, uint64_t& out) {
-  if (text.empty() || text.size() > 20) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  errno = 0;
-  out = std::strtoull(text.c_str(), nullptr, 10);
-  return errno == 0 && out <= max;
-}
-
+int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
 
 } // namespace
 
@@ -45,47 +32,43 @@ int main(int argc, char** argv) {
   options.DataDir = ExecutableDir(argv[0]);
   std::string scriptPath;
   bool haveScript = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool takesValue = arg == "--data" || arg == "--seed" || arg == "--screen" || arg == "--start-tick";
-    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg.erase(eq);
-      takesValue = true;
-    } else if (takesValue) {
-      if (i + 1 >= argc) return UsageError(arg + " needs a value");
-      value = argv[++i];
-    }
-    uint64_t n = 0;
-    if (arg == "--data") {
+  std::vector<TArgItem> items;
+  std::string error;
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
+                 {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
+                  {"--render", false}, {"--help", false}, {"-h", false}},
+                 items, error))
+    return UsageError(error);
+  for (const TArgItem& item : items) {
+    const std::string& arg = item.Option;
+    const std::string& value = item.Value;
+    int64_t n = 0;
+    if (item.IsWord()) {
+      if (haveScript) return UsageError("more than one script");
+      scriptPath = value;
+      haveScript = true;
+    } else if (arg == "--data") {
       if (value.empty()) return UsageError("--data needs a directory");
       options.DataDir = value;
     } else if (arg == "--seed") {
-      if (!Unsigned(value, UINT32_MAX, n)) return UsageError("bad --seed '" + value + "'");
+      if (!ParseWhole(value, 0, UINT32_MAX, n)) return UsageError("bad --seed '" + value + "'");
       options.Seed = static_cast<uint32_t>(n);
     } else if (arg == "--start-tick") {
-      if (!Unsigned(value, UINT32_MAX, n)) return UsageError("bad --start-tick '" + value + "'");
+      if (!ParseWhole(value, 0, UINT32_MAX, n)) return UsageError("bad --start-tick '" + value + "'");
       options.StartTick = static_cast<uint32_t>(n);
     } else if (arg == "--screen") {
       size_t x = value.find('x');
-      uint64_t w = 0, h = 0;
-      if (x == std::string::npos || !Unsigned(value.substr(0, x), 16384, w) ||
-          !Unsigned(value.substr(x + 1), 16384, h) || w == 0 || h == 0)
+      int64_t w = 0, h = 0;
+      if (x == std::string::npos || !ParseWhole(value.substr(0, x), 1, 16384, w) ||
+          !ParseWhole(value.substr(x + 1), 1, 16384, h))
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
-    } else if (arg == "--render" && !takesValue) {
+    } else if (arg == "--render") {
       options.Render = true;
-    } else if (arg == "--help" || arg == "-h") {
+    } else {
       std::fputs(Usage, stdout);
       return 0;
-    } else if ((arg == "-" || arg.rfind("-", 0) != 0) && !takesValue) {
-      if (haveScript) return UsageError("more than one script");
-      scriptPath = arg;
-      haveScript = true;
-    } else {
-      return UsageError("unknown option '" + arg + "'");
     }
   }
   if (!haveScript) return UsageError("no script");

@@ -37,6 +37,8 @@
 #include "assets/Picture.h"
 #include "assets/Startup.h"
 #include "mapc/MapCompiler.h"
+#include "common/Args.h"
+#include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
@@ -189,9 +191,83 @@ struct TCounts {
   size_t MostGores = 0;
 };
 
+// The simulated player: segments of held keys and steady turns, now and
+// then hunting the nearest monster, and a jump now and then. Everything it
+// chooses comes from its own seeded generator, so a run is the same every time.
+class TSoakPlayer {
+public:
+  explicit TSoakPlayer(uint32_t seed) : Play(seed) {}
+
+  // A new segment of play now and then; within it, the keys stay as chosen
+  // and the view turns at a steady rate with a little jitter, or, when
+  // hunting, towards the nearest living monster. The cursor moves relative to
+  // where it is, as a mouse does; mouse look re-centres it.
+  void Steer(TScriptedPlatform& platform, int64_t& jumps) {
+    Platform = &platform;
+    if (SegmentFramesLeft-- <= 0) {
+      SegmentFramesLeft = 12 + Play.Below(176); // 0.2 to 3 s
+      Hunting = Play.Chance(40);
+      Hold(VK_W, Hunting || Play.Chance(60));
+      Hold(VK_S, !Platform->KeyHeld(VK_W) && Play.Chance(25));
+      Hold(VK_A, Play.Chance(20));
+      Hold(VK_D, !Platform->KeyHeld(VK_A) && Play.Chance(20));
+      Hold(VK_SHIFT, Play.Chance(30));
+      Hold(VK_LBUTTON, Hunting || Play.Chance(25));
+      TurnRate = Play.Below(41) - 20;
+      PitchRate = Play.Below(7) - 3;
+    }
+    int32_t dx = TurnRate + Play.Below(5) - 2;
+    int32_t dy = PitchRate + Play.Below(3) - 1;
+    if (Hunting) AimAtNearestMonster(dx, dy);
+    // Keep the view within reach of the horizon: looking at the sky for
+    // hours would test nothing.
+    if ((CameraPitch > 60 && dy < 0) || (CameraPitch < -60 && dy > 0)) dy = -dy;
+    Platform->Cursor.X += dx;
+    Platform->Cursor.Y += dy;
+    // Space: pressed now and then, held for a few frames, with the key-down
+    // event a real window sends.
+    if (SpaceFramesLeft > 0 && --SpaceFramesLeft == 0) Platform->Hold(VK_SPACE, false);
+    if (SpaceFramesLeft == 0 && Play.Below(120) == 0) {
+      Platform->Hold(VK_SPACE, true);
+      Platform->QueueKeyDown(VK_SPACE);
+      SpaceFramesLeft = 2 + Play.Below(10);
+      ++jumps;
+    }
+  }
+
+private:
+  // The view with CameraYaw A looks along (-sin A, -cos A), and a pixel to the
+  // right turns CameraYaw by -1/8 degree.
+  void AimAtNearestMonster(int32_t& dx, int32_t& dy) const {
+    const TMultiOb* nearest = nullptr;
+    double best = 0;
+    for (const auto& m : GameMap->Monsters) {
+      if (m->State == MonsterDead || m->Health <= 0) continue;
+      const double d = std::hypot(m->Position.X - PlayerX, m->Position.Z - PlayerZ);
+      if (!nearest || d < best) nearest = m.get(), best = d;
+    }
+    if (!nearest) return;
+    const double want = std::atan2(-(nearest->Position.X - PlayerX), -(nearest->Position.Z - PlayerZ)) * 180 / M_PI;
+    const double turn = std::remainder(want - CameraYaw, 360.0);
+    dx = static_cast<int32_t>(std::clamp(-turn * 8, -40.0, 40.0));
+    dy = static_cast<int32_t>(std::clamp(CameraPitch * 8, -8.0, 8.0));
+  }
+
+  void Hold(int vk, bool held) {
+    const bool was = Platform->KeyHeld(vk);
+    Platform->Hold(vk, held);
+    if (held && !was && vk != VK_LBUTTON) Platform->QueueKeyDown(vk);
+  }
+
+  TPlayRandom Play;
+  TScriptedPlatform* Platform = nullptr;
+  int32_t SegmentFramesLeft = 0, SpaceFramesLeft = 0, TurnRate = 0, PitchRate = 0;
+  bool Hunting = false;
+};
+
 class TSoak {
 public:
-  explicit TSoak(const TOptions& options) : Options(options), Play(options.Seed) {}
+  explicit TSoak(const TOptions& options) : Options(options), Player(options.Seed) {}
 
   int Run() {
     StartGame();
@@ -204,7 +280,7 @@ public:
     // a shorter run.
     WarmUpFrames = std::min(FramesPerHour, frames / 4);
     for (Frame = 1; Frame <= frames; ++Frame) {
-      Steer();
+      Player.Steer(*Platform, Counts.Jumps);
       Platform->AdvanceMicroseconds(FrameUs);
       Application.ProcessOnce(false);
       if (!Check()) return 1;
@@ -233,65 +309,6 @@ private:
       std::fprintf(stderr, "soak: start-up left no map\n");
       std::exit(1);
     }
-  }
-
-  // A new segment of play now and then; within it, the keys stay as chosen
-  // and the view turns at a steady rate with a little jitter, or, when
-  // hunting, towards the nearest living monster. The cursor moves relative to
-  // where it is, as a mouse does; mouse look re-centres it.
-  void Steer() {
-    if (SegmentFramesLeft-- <= 0) {
-      SegmentFramesLeft = 12 + Play.Below(176); // 0.2 to 3 s
-      Hunting = Play.Chance(40);
-      Hold(VK_W, Hunting || Play.Chance(60));
-      Hold(VK_S, !Platform->KeyHeld(VK_W) && Play.Chance(25));
-      Hold(VK_A, Play.Chance(20));
-      Hold(VK_D, !Platform->KeyHeld(VK_A) && Play.Chance(20));
-      Hold(VK_SHIFT, Play.Chance(30));
-      Hold(VK_LBUTTON, Hunting || Play.Chance(25));
-      TurnRate = Play.Below(41) - 20;
-      PitchRate = Play.Below(7) - 3;
-    }
-    int32_t dx = TurnRate + Play.Below(5) - 2;
-    int32_t dy = PitchRate + Play.Below(3) - 1;
-    if (Hunting) AimAtNearestMonster(dx, dy);
-    // Keep the view within reach of the horizon: looking at the sky for
-    // hours would test nothing.
-    if ((CameraPitch > 60 && dy < 0) || (CameraPitch < -60 && dy > 0)) dy = -dy;
-    Platform->Cursor.X += dx;
-    Platform->Cursor.Y += dy;
-    // Space: pressed now and then, held for a few frames, with the key-down
-    // event a real window sends.
-    if (SpaceFramesLeft > 0 && --SpaceFramesLeft == 0) Platform->Hold(VK_SPACE, false);
-    if (SpaceFramesLeft == 0 && Play.Below(120) == 0) {
-      Platform->Hold(VK_SPACE, true);
-      Platform->QueueKeyDown(VK_SPACE);
-      SpaceFramesLeft = 2 + Play.Below(10);
-      ++Counts.Jumps;
-    }
-  }
-
-  // The view with CameraYaw A looks along (-sin A, -cos A), and a pixel to the
-  // right turns CameraYaw by -1/8 degree.
-  void AimAtNearestMonster(int32_t& dx, int32_t& dy) const {
-    const TMultiOb* nearest = nullptr;
-    double best = 0;
-    for (const auto& m : GameMap->Monsters) {
-      if (m->State == MonsterDead || m->Health <= 0) continue;
-      const double d = std::hypot(m->Position.X - PlayerX, m->Position.Z - PlayerZ);
-      if (!nearest || d < best) nearest = m.get(), best = d;
-    }
-    if (!nearest) return;
-    const double want = std::atan2(-(nearest->Position.X - PlayerX), -(nearest->Position.Z - PlayerZ)) * 180 / M_PI;
-    const double turn = std::remainder(want - CameraYaw, 360.0);
-    dx = static_cast<int32_t>(std::clamp(-turn * 8, -40.0, 40.0));
-    dy = static_cast<int32_t>(std::clamp(CameraPitch * 8, -8.0, 8.0));
-  }
-
-  void Hold(int vk, bool held) {
-    const bool was = Platform->KeyHeld(vk);
-    Platform->Hold(vk, held);
-    if (held && !was && vk != VK_LBUTTON) Platform->QueueKeyDown(vk);
   }
 
   bool Fail(const std::string& what) const {
@@ -338,7 +355,7 @@ private:
   void KeepPlaying() {
     // Counted from the game's own state changes, to show the play really
     // shot, hit and killed.
-    if (GunState == 1 && LastGunState != 1) ++Counts.Shots;
+    if (GunState == GunFiring && LastGunState != GunFiring) ++Counts.Shots;
     LastGunState = GunState;
     Counts.MostGores = std::max(Counts.MostGores, GameMap->Gores.size());
     // A gore starts its animation at the tick of the frame that spawned it.
@@ -439,11 +456,9 @@ private:
   }
 
   const TOptions& Options;
-  TPlayRandom Play;
+  TSoakPlayer Player;
   TScriptedPlatform* Platform = nullptr;
   int64_t Frame = 0, WarmUpFrames = 0;
-  int32_t SegmentFramesLeft = 0, SpaceFramesLeft = 0, TurnRate = 0, PitchRate = 0;
-  bool Hunting = false;
   TGLVectord3 Anchor; // where the player was when last seen moving
   int64_t AnchorFrame = 0;
   int32_t LastGunState = 0;
@@ -453,54 +468,40 @@ private:
   uint64_t Baseline = 0, MostHeap = 0, LastQuietHeap = 0;
 };
 
-bool Number(const char* text, double& out) {
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0' && errno == 0 && std::isfinite(out);
-}
-
-bool Whole(const char* text, uint64_t max, uint64_t& out) {
-  if (!*text) return false;
-  for (const char* p = text; *p; ++p)
-    if (*p < '0' || *p > '9') return false;
-  errno = 0;
-  out = std::strtoull(text, nullptr, 10);
-  return errno == 0 && out <= max;
-}
-
-
 } // namespace
 
 int main(int argc, char** argv) {
   TOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  std::vector<TArgItem> items;
+  std::string error;
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
+                 {{"--hours", true}, {"--seed", true}, {"--start-tick", true}, {"--max-growth-kb", true},
+                  {"--data", true}, {"--help", false}, {"-h", false}},
+                 items, error))
+    return UsageFailure("vresk-soak", Usage, error);
+  for (const TArgItem& item : items) {
+    const std::string& arg = item.Option;
+    const std::string& value = item.Value;
     if (arg == "-h" || arg == "--help") {
       std::fputs(Usage, stdout);
       return 0;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "vresk-soak: %s needs a value\n%s", arg.c_str(), Usage);
-      return 2;
-    }
-    const char* value = argv[++i];
-    uint64_t n = 0;
+    int64_t n = 0;
     bool ok = true;
-    if (arg == "--hours")
-      ok = Number(value, options.Hours) && options.Hours > 0 && options.Hours <= 24 * 365;
-    else if (arg == "--seed" && (ok = Whole(value, UINT32_MAX, n)))
-      options.Seed = static_cast<uint32_t>(n);
-    else if (arg == "--start-tick" && (ok = Whole(value, UINT32_MAX, n)))
-      options.StartTick = static_cast<uint32_t>(n);
-    else if (arg == "--max-growth-kb" && (ok = Whole(value, UINT32_MAX, n)))
-      options.MaxGrowthKb = n;
+    if (item.IsWord())
+      ok = false;
+    else if (arg == "--hours")
+      ok = ParseFiniteReal(value, options.Hours) && options.Hours > 0 && options.Hours <= 24 * 365;
     else if (arg == "--data")
       options.DataDir = value;
-    else if (arg != "--seed" && arg != "--start-tick" && arg != "--max-growth-kb")
-      ok = false;
+    else if ((ok = ParseWhole(value, 0, UINT32_MAX, n))) {
+      if (arg == "--seed") options.Seed = static_cast<uint32_t>(n);
+      else if (arg == "--start-tick") options.StartTick = static_cast<uint32_t>(n);
+      else options.MaxGrowthKb = static_cast<uint64_t>(n);
+    }
     if (!ok) {
-      std::fprintf(stderr, "vresk-soak: bad argument %s %s\n%s", arg.c_str(), value, Usage);
+      std::fprintf(stderr, "vresk-soak: bad argument %s%s%s\n%s", arg.c_str(), arg.empty() ? "" : " ",
+                   value.c_str(), Usage);
       return 2;
     }
   }
