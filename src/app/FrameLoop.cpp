@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/FrameCounter.h"
+#include "app/Options.h"
+#include "app/Screenshot.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
@@ -16,6 +19,7 @@ void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
   // the next event (done is left set).
   if (PlatformBackend().WindowMinimised() || !Active()) return;
+  FollowWindow();
   UpdateFrameClock();
   MouseLook();
   PlayerControls();
@@ -25,6 +29,8 @@ void TForm1::FrameLoop(bool& done) {
   UpdateCombat();
   if (GraphicsEnabled) {
     RenderFrame();
+    if (ShowFrameCounter) DrawFrameCounter();
+    ScreenshotBeforePresent();
     PresentFrame();
   }
   done = false;

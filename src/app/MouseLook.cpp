@@ -1,20 +1,21 @@
-// Mouse look: cursor movement turns the view at 8 pixels per degree. The
+// Mouse look: cursor movement turns the view at 8 pixels per degree (or the
+// player's sensitivity, and inverted when asked). The
 // cursor is warped back across the middle of the screen whenever it strays
 // about 100 pixels from it, so the mouse can be moved one way for ever.
 #include <cstdint>
 
+#include "app/Options.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
 
 namespace {
-constexpr double PixelsPerDegree = 8;
 constexpr double PitchLimit = 80;
 
 // Pixel differences are taken in 64 bits: the reference is shifted by 200 on
 // re-centring and must never overflow on a wild cursor reading.
 double PixelDelta(int32_t now, int32_t reference) {
-  return static_cast<double>(static_cast<int64_t>(now) - reference) / PixelsPerDegree;
+  return static_cast<double>(static_cast<int64_t>(now) - reference) / MouseSensitivity;
 }
 
 int32_t Shifted(int32_t value, int32_t by) {
@@ -27,11 +28,15 @@ void TForm1::MouseLook() {
   if (PlayerDead) return;
 
   TPoint P = GetCursorPos();
-  int32_t CX = ViewWidth / 2;
-  int32_t CY = ViewHeight / 2;
+  // In a window of its own the band lies around the window's centre.
+  int32_t CX = ViewWidth / 2 + (ViewFollowsWindow ? ViewLeft : 0);
+  int32_t CY = ViewHeight / 2 + (ViewFollowsWindow ? ViewTop : 0);
 
   MouseYaw += PixelDelta(P.X, LastMouseX);
-  MousePitch += PixelDelta(P.Y, LastMouseY);
+  if (InvertMouse)
+    MousePitch -= PixelDelta(P.Y, LastMouseY);
+  else
+    MousePitch += PixelDelta(P.Y, LastMouseY);
 
   // A second reading: movement between the two readings is not counted.
   TPoint reference = Mouse.CursorPos();

@@ -8,11 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Virtual-key codes of the keys the game reads.
 enum : int {
   VK_LBUTTON = 1,
+  VK_RETURN = 13,
   VK_SHIFT = 16,
+  VK_MENU = 18, // Alt
+  VK_F11 = 0x7A,
+  VK_F12 = 0x7B,
   VK_ESCAPE = 27,
   VK_SPACE = 32,
   VK_A = 65,
@@ -64,6 +69,8 @@ public:
   virtual void SetCursorVisible(bool visible) = 0;
 
   virtual TPoint ScreenSize() = 0;
+  // How many monitors there are (for the choice of one).
+  virtual int DisplayCount() { return 1; }
 
   // The one main window. CreateMainWindow makes it hidden with the given
   // bounds; ShowMainWindow shows it. CreateGLContext gives it a double-buffered
@@ -74,10 +81,15 @@ public:
   virtual void SetSwapInterval(int interval) = 0;
   virtual void SetWindowBounds(const TRect& bounds) = 0;
   virtual TRect WindowBounds() = 0;
+  // A frame and caption bar (a normal window) or none (the screen cover).
+  virtual void SetWindowBordered(bool) {}
   virtual void ShowMainWindow() = 0;
   virtual bool WindowActive() = 0;
   virtual bool WindowMinimised() = 0;
   virtual void SwapBuffers() = 0;
+  // The picture the window shows now (the last presented frame), RGBA rows
+  // top first; false where the window system cannot say.
+  virtual bool ReadPresentedFrame(int32_t&, int32_t&, std::vector<uint8_t>&) { return false; }
 
   // Delivers pending events; with wait set, first sleeps until one arrives.
   virtual void PumpEvents(bool wait, const TWindowEvents& sink) = 0;
@@ -121,4 +133,7 @@ inline int32_t TickDiff(uint32_t a, uint32_t b) {
 inline uint32_t TickDiffUnsigned(uint32_t a, uint32_t b) { return a - b; }
 
 // The SDL backend (the game) and the scripted backend (tests, simulator).
-std::unique_ptr<TPlatformBackend> MakeSdlBackend();
+// display: the monitor whose area is "the screen" (screen coordinates count
+// from its corner); relativeMouse: SDL's relative mode from the start instead
+// of warping the cursor.
+std::unique_ptr<TPlatformBackend> MakeSdlBackend(int display = 0, bool relativeMouse = false);

@@ -2,9 +2,17 @@
 // window with its GL context, events and the error dialog. TApplication
 // installs it at start-up; nothing else includes SDL.
 #include <SDL.h>
+// The window-manager details are needed on X11 only; on Windows the header
+// would bring windows.h, whose names clash with the platform layer's.
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 #include <array>
 #include <ctime>
+#include <string>
 
 #include "platform/SdlGL.h"
 #include "platform/Win32.h"
@@ -50,6 +58,8 @@ public:
   // then show up as leaks in sanitizer runs.
   ~TSdlPlatform() override = default;
 
+  TSdlPlatform(int display, bool relativeMouse) : DisplayIndex(display), StartRelative(relativeMouse) {}
+
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,
     // and wrapping at 2^32 like the tick the game was made for.
@@ -78,6 +88,8 @@ public:
     case VK_SHIFT: return Held[SDL_SCANCODE_LSHIFT] || Held[SDL_SCANCODE_RSHIFT];
     case VK_ESCAPE: return Held[SDL_SCANCODE_ESCAPE];
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
+    case VK_MENU: return Held[SDL_SCANCODE_LALT] || Held[SDL_SCANCODE_RALT];
+    case VK_RETURN: return Held[SDL_SCANCODE_RETURN] || Held[SDL_SCANCODE_KP_ENTER];
     default: break;
     }
     if (vk >= 'A' && vk <= 'Z') {
@@ -106,12 +118,12 @@ public:
     SDL_GetMouseState(&x, &y);
     int wx = 0, wy = 0;
     if (Window) SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &wx, &wy);
-    return {x + wx, y + wy};
+    return {x + wx - Origin.X, y + wy - Origin.Y};
   }
 
   void SetCursorPos(int32_t x, int32_t y) override {
     if (!VideoReady()) return;
-    if (!RelativeMouse && SDL_WarpMouseGlobal(x, y) == 0) return;
+    if (!RelativeMouse && SDL_WarpMouseGlobal(x + Origin.X, y + Origin.Y) == 0) return;
     // No warping here (some Wayland sessions): the cursor becomes a virtual
     // one moved by relative motion, in the same pixels.
     if (!RelativeMouse) {
@@ -128,9 +140,11 @@ public:
 
   TPoint ScreenSize() override {
     SDL_Rect r{};
-    if (!VideoReady() || SDL_GetDisplayBounds(0, &r) != 0) return {};
+    if (!VideoReady() || SDL_GetDisplayBounds(DisplayIndex, &r) != 0) return {};
     return {r.w, r.h};
   }
+
+  int DisplayCount() override { return VideoReady() ? SDL_GetNumVideoDisplays() : 0; }
 
   bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
     if (Window) {
@@ -144,7 +158,26 @@ public:
       error = SdlNoDisplayMessage();
       return false;
     }
-    return SdlCreateWindow(desc, true, &Window, error);
+    if (DisplayIndex != 0) {
+      const int count = SDL_GetNumVideoDisplays();
+      SDL_Rect r{};
+      if (DisplayIndex >= count || SDL_GetDisplayBounds(DisplayIndex, &r) != 0) {
+        error = "there is no display " + std::to_string(DisplayIndex) + " (this desktop has " +
+                std::to_string(count) + (count == 1 ? " display, number 0)" : " displays, 0 to " +
+                std::to_string(count - 1) + ")");
+        return false;
+      }
+      Origin = {r.x, r.y};
+    }
+    TWindowDesc placed = desc;
+    placed.Bounds.Left += Origin.X;
+    placed.Bounds.Top += Origin.Y;
+    if (!SdlCreateWindow(placed, true, &Window, error)) return false;
+    if (StartRelative) {
+      RelativeMouse = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
+      SDL_GetRelativeMouseState(nullptr, nullptr);
+    }
+    return true;
   }
 
   bool CreateGLContext(std::string& error) override {
@@ -154,13 +187,24 @@ public:
 
   void* GLProcAddress(const char* name) override { return Context ? SdlGLProcAddress(name) : nullptr; }
   void SetSwapInterval(int interval) override { SdlSetSwapInterval(interval); }
-  void SetWindowBounds(const TRect& bounds) override { SdlSetWindowBounds(Window, bounds); }
+  void SetWindowBounds(const TRect& bounds) override {
+    TRect placed = bounds;
+    placed.Left += Origin.X;
+    placed.Top += Origin.Y;
+    SdlSetWindowBounds(Window, placed);
+  }
+
+  void SetWindowBordered(bool bordered) override {
+    if (Window) SDL_SetWindowBordered(static_cast<SDL_Window*>(Window), bordered ? SDL_TRUE : SDL_FALSE);
+  }
 
   TRect WindowBounds() override {
     TRect r;
     if (!Window) return r;
     SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &r.Left, &r.Top);
     SDL_GetWindowSize(static_cast<SDL_Window*>(Window), &r.Width, &r.Height);
+    r.Left -= Origin.X;
+    r.Top -= Origin.Y;
     return r;
   }
 
@@ -179,6 +223,51 @@ public:
   }
 
   void SwapBuffers() override { SdlSwapWindow(Window); }
+
+  bool ReadPresentedFrame(int32_t& width, int32_t& height, std::vector<uint8_t>& rgba) override {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!Window) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(Window), &info) || info.subsystem != SDL_SYSWM_X11)
+      return false;
+    Display* display = info.info.x11.display;
+    ::Window xwindow = info.info.x11.window;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, xwindow, &a) || a.map_state != IsViewable) return false;
+    // A window partly off the screen makes XGetImage fail with an X error,
+    // which must not end the program.
+    XSync(display, False);
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XImage* image = XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                              AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (!image) return false;
+    auto shift = [](unsigned long mask) {
+      int s = 0;
+      while (mask && !(mask & 1)) mask >>= 1, ++s;
+      return s;
+    };
+    const int rs = shift(image->red_mask), gs = shift(image->green_mask), bs = shift(image->blue_mask);
+    width = a.width;
+    height = a.height;
+    rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        uint8_t* o = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+        o[0] = static_cast<uint8_t>((p & image->red_mask) >> rs);
+        o[1] = static_cast<uint8_t>((p & image->green_mask) >> gs);
+        o[2] = static_cast<uint8_t>((p & image->blue_mask) >> bs);
+      }
+    XDestroyImage(image);
+    return true;
+#else
+    (void)width, (void)height, (void)rgba;
+    return false;
+#endif
+  }
 
   void PumpEvents(bool wait, const TWindowEvents& sink) override {
     if (!VideoReady()) return;
@@ -253,8 +342,15 @@ private:
   std::string Ignored;
   bool RelativeMouse = false;
   TPoint Virtual;
+  // The chosen display and its corner in SDL's global coordinates: the game's
+  // screen coordinates count from there. Display 0 keeps SDL's coordinates.
+  int DisplayIndex = 0;
+  bool StartRelative = false;
+  TPoint Origin;
 };
 
 } // namespace
 
-std::unique_ptr<TPlatformBackend> MakeSdlBackend() { return std::make_unique<TSdlPlatform>(); }
+std::unique_ptr<TPlatformBackend> MakeSdlBackend(int display, bool relativeMouse) {
+  return std::make_unique<TSdlPlatform>(display, relativeMouse);
+}

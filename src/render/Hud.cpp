@@ -145,3 +145,12 @@ void DrawMapTitle() {
   const std::string title = MapTitle;
   DrawText(ViewWidth / 2 - 19 * static_cast<int32_t>(title.size()), ViewHeight / 2, title, 200);
 }
+
+void DrawCornerText(const std::string& text) {
+  // Top right, one glyph width and a few pixels clear of the edges; drawn in
+  // the 2D state the overlay left.
+  const int32_t width = 19 * static_cast<int32_t>(text.size() + 1);
+  glColor4f(1, 1, 0, 1);
+  BindForDrawing(TextureAt(InterfaceTextures, 1));
+  DrawText(ViewWidth - width - 8, ViewHeight - 38, text, 100);
+}

@@ -14,5 +14,8 @@ void DrawMapTitle();
 // glyphs of 19 x 30 pixels, the first one starting one glyph right of X.
 void DrawText(int32_t X, int32_t Y, const std::string& Text, int32_t Size);
 int32_t FontCell(unsigned char c); // glyph cell of a character code
+// A line of yellow text in the top-right corner (the frame counter), drawn
+// after DrawMapTitle in the state the overlay leaves.
+void DrawCornerText(const std::string& text);
 
 constexpr const char* MapTitle = "Vresk Test Map";

@@ -112,6 +112,8 @@ void RenderEntityImpostors(const std::vector<std::unique_ptr<TMultiOb>>& entitie
   }
 }
 
+} // namespace
+
 // The weapon bob: a 500 ms triangle wave from 0 down to -83.33 and back,
 // advanced only while the player walks. Tick differences are taken modulo
 // 2^32 so that the cycle survives the wrap of the tick counter.
@@ -124,8 +126,6 @@ void AdvanceBob() {
   if (d > 250) d = 500 - d;
   BobOffset = -(d / 3);
 }
-
-} // namespace
 
 void RenderMonsterImpostors() {
   if (!GameMap) return;

@@ -16,3 +16,6 @@ extern TImpostorCopy ImpostorCopy;
 void RenderMonsterImpostors();
 void RenderGunImpostor();
 void RenderGoreImpostors();
+// One step of the weapon bob, which the weapon pass takes while the player
+// walks; a replay without drawing takes it at the same point of the frame.
+void AdvanceBob();

@@ -1,66 +1,15 @@
-// The simulator's window on the game state: one table of the catalogue's
-// variables (name, address, type) and the entity fields, used by the script's
-// set, print and dump. The script parser resolves names here; the runner
-// reads and writes through the resolved references.
+// The simulator's names for the game state: the table lives with the
+// catalogue, where the game's own state dump reads it too; the script's names
+// and values are read here.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-class TMultiOb;
-
-enum class TSimType { Int32, UInt32, Int64, Double, Bool };
-
-struct TSimVar {
-  const char* Name;
-  void* Address;
-  TSimType Type;
-  bool InDump; // part of the dump, in table order
-};
-
-const std::vector<TSimVar>& SimVariables();
-const TSimVar* FindSimVariable(const std::string& name);
-
-enum class TSimList { Monsters, Plants, Decos, Gores };
-
-// A name as the script writes it: a catalogue variable ("PlayerX"), a whole
-// entity ("Monsters[2]"), a vector field ("Monsters[2].Position") or one
-// scalar field ("Monsters[2].Position.X", "Gores[0].Kind").
-struct TSimRef {
-  enum TWhat { Variable, Entity, Field } What = Variable;
-  const TSimVar* Var = nullptr;
-  TSimList List = TSimList::Monsters;
-  int32_t Index = 0;
-  int FieldIndex = -1;  // into the entity field table
-  int Component = -1;   // 0..2 for X, Y, Z of a vector field; -1 for all three
-  std::string Text;     // the name as written
-};
+#include "state/StateTable.h"
 
 // Resolves a name; false with a reason when it names nothing. Entity indices
 // are checked against the live lists only when the reference is used.
 bool ParseSimRef(const std::string& name, TSimRef& out, std::string& error);
 
-// Whether a reference can be set (whole entities and vectors cannot).
-bool SimRefSettable(const TSimRef& ref);
-
-// A value for set, already checked against the reference's type.
-struct TSimValue {
-  TSimType Type = TSimType::Double;
-  int64_t Int = 0;
-  double Real = 0;
-};
+// A value for set, checked against the reference's type.
 bool ParseSimValue(const TSimRef& ref, const std::string& text, TSimValue& out, std::string& error);
-
-// Reading and writing through a reference. Both throw std::out_of_range with
-// a readable message when the entity index is past the end of its list or
-// there is no map.
-void SetSimRef(const TSimRef& ref, const TSimValue& value);
-std::string FormatSimRef(const TSimRef& ref);
-
-// The whole state as one JSON object on one line (no newline).
-std::string DumpSimState();
-
-// Number formatting shared by print and dump: %.17g, non-finite values as
-// the JSON strings "nan", "inf" and "-inf" (quoted only when quoted is set).
-std::string FormatSimDouble(double value, bool quoted);

@@ -11,12 +11,14 @@
 #include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Win32.h"
+#include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 
 namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
+    "       vresk-sim [--data DIR] [--render [--shots DIR]] --demo FILE\n"
     "SCRIPT may be - for standard input.\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
@@ -32,11 +34,12 @@ int main(int argc, char** argv) {
   options.DataDir = ExecutableDir(argv[0]);
   std::string scriptPath;
   bool haveScript = false;
+  std::string demoPath, shotsDir;
   std::vector<TArgItem> items;
   std::string error;
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
                  {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
-                  {"--render", false}, {"--help", false}, {"-h", false}},
+                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--help", false}, {"-h", false}},
                  items, error))
     return UsageError(error);
   for (const TArgItem& item : items) {
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
+    } else if (arg == "--demo" || arg == "--shots") {
+      if (value.empty()) return UsageError(arg + " needs a file");
+      (arg == "--demo" ? demoPath : shotsDir) = value;
     } else if (arg == "--render") {
       options.Render = true;
     } else {
@@ -71,12 +77,15 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  if (!haveScript) return UsageError("no script");
+  if (!demoPath.empty() && haveScript) return UsageError("a script or --demo, not both");
+  if (!shotsDir.empty() && (demoPath.empty() || !options.Render)) return UsageError("--shots needs --demo and --render");
+  if (demoPath.empty() && !haveScript) return UsageError("no script");
   // The data directory is fixed before the game starts: a relative one is
   // taken from where vresk-sim was started.
   std::error_code ec;
   options.DataDir = std::filesystem::absolute(options.DataDir, ec).lexically_normal().string();
   while (options.DataDir.size() > 1 && options.DataDir.back() == '/') options.DataDir.pop_back();
+  if (!demoPath.empty()) return RunSimDemo(options, demoPath, shotsDir, stdout, stderr);
 
   std::stringstream text;
   if (scriptPath == "-") {

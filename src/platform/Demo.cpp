@@ -1,0 +1,503 @@
+// Demo files: the recorder and the player backends, the reader with its
+// checks, and the digest of a data pack.
+#include "platform/Demo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char Magic[8] = {'V', 'R', 'E', 'S', 'K', 'D', 'E', 'M'};
+constexpr size_t MaxSettings = 4096;
+// About two hours of play at 60 frames a second. Held in memory as records
+// of 32 bytes each, a demo takes at most 16 times its size.
+constexpr size_t MaxDemoBytes = 64u << 20;
+
+uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  const auto* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void PutLE(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string HeaderBytes(const TDemoHeader& h) {
+  std::string out(Magic, sizeof Magic);
+  PutLE(out, DemoVersion, 4);
+  PutLE(out, h.DataDigest, 8);
+  PutLE(out, h.Seed, 4);
+  PutLE(out, h.Settings.size(), 4);
+  out += h.Settings;
+  return out;
+}
+
+// Bytes of one record after its tag.
+int PayloadSize(TDemoTag tag) {
+  switch (tag) {
+  case TDemoTag::Turn: return 0;
+  case TDemoTag::Tick: return 4;
+  case TDemoTag::Counter: case TDemoTag::Frequency: return 8;
+  case TDemoTag::Key: return 2;
+  case TDemoTag::Cursor: case TDemoTag::Screen: return 8;
+  case TDemoTag::Active: case TDemoTag::Minimised: return 1;
+  case TDemoTag::Window: return 16;
+  case TDemoTag::KeyDown: return 3;
+  case TDemoTag::Close: return 1;
+  case TDemoTag::End: return 8;
+  }
+  return -1;
+}
+
+std::string RecordBytes(const TDemoRecord& r) {
+  std::string out(1, static_cast<char>(r.Tag));
+  switch (r.Tag) {
+  case TDemoTag::Tick: PutLE(out, static_cast<uint64_t>(r.Value), 4); break;
+  case TDemoTag::Counter:
+  case TDemoTag::Frequency: PutLE(out, static_cast<uint64_t>(r.Value), 8); break;
+  case TDemoTag::Key:
+    PutLE(out, r.Key, 1);
+    PutLE(out, r.Value != 0, 1);
+    break;
+  case TDemoTag::Cursor:
+  case TDemoTag::Screen:
+    PutLE(out, static_cast<uint32_t>(r.A), 4);
+    PutLE(out, static_cast<uint32_t>(r.B), 4);
+    break;
+  case TDemoTag::Active:
+  case TDemoTag::Minimised: PutLE(out, r.Value != 0, 1); break;
+  case TDemoTag::Window:
+    for (int32_t v : {r.A, r.B, r.C, r.D}) PutLE(out, static_cast<uint32_t>(v), 4);
+    break;
+  case TDemoTag::KeyDown:
+    PutLE(out, r.Key, 2);
+    PutLE(out, r.Phase, 1);
+    break;
+  case TDemoTag::Close: PutLE(out, r.Phase, 1); break;
+  case TDemoTag::Turn:
+  case TDemoTag::End: break;
+  }
+  return out;
+}
+
+class TReader {
+public:
+  TReader(const std::string& bytes, const std::string& name) : Bytes(bytes), Name(name) {}
+  uint64_t Get(int n, const char* what) {
+    if (Bytes.size() - Pos < static_cast<size_t>(n))
+      throw TDemoError(Name + ": truncated demo: the file ends inside " + what + " at byte " +
+                       std::to_string(Pos));
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(Bytes[Pos + i])) << (8 * i);
+    Pos += static_cast<size_t>(n);
+    return v;
+  }
+  const std::string& Bytes;
+  const std::string& Name;
+  size_t Pos = 0;
+};
+
+} // namespace
+
+uint32_t DemoChecksum(const char* bytes, size_t size) { return Crc32(0, bytes, size); }
+
+uint64_t DataPackDigest(const std::string& dir) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  auto mix = [&h](const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      h ^= static_cast<uint8_t>(p[i]);
+      h *= 0x100000001b3ULL;
+    }
+  };
+  const fs::path root = fs::path(dir) / "data";
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
+  std::sort(files.begin(), files.end());
+  std::vector<char> buffer(1 << 16);
+  for (const std::string& f : files) {
+    mix(f.c_str(), f.size() + 1);
+    std::ifstream in(root / f, std::ios::binary);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      mix(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+  }
+  return h;
+}
+
+TDemo ParseDemo(const std::string& bytes, const std::string& name) {
+  if (bytes.size() > MaxDemoBytes)
+    throw TDemoError(name + ": demo too large (" + std::to_string(bytes.size()) + " bytes; at most " +
+                     std::to_string(MaxDemoBytes) + ")");
+  TReader r(bytes, name);
+  if (bytes.size() < sizeof Magic || std::memcmp(bytes.data(), Magic, sizeof Magic) != 0)
+    throw TDemoError(name + ": not a demo (it does not begin with VRESKDEM)");
+  r.Pos = sizeof Magic;
+  const uint64_t version = r.Get(4, "the header");
+  if (version != DemoVersion)
+    throw TDemoError(name + ": demo format version " + std::to_string(version) + "; this game plays version " +
+                     std::to_string(DemoVersion));
+  TDemo demo;
+  demo.Header.DataDigest = r.Get(8, "the header");
+  demo.Header.Seed = static_cast<uint32_t>(r.Get(4, "the header"));
+  const uint64_t settings = r.Get(4, "the header");
+  if (settings > MaxSettings)
+    throw TDemoError(name + ": damaged demo: settings of " + std::to_string(settings) + " bytes (at most " +
+                     std::to_string(MaxSettings) + ")");
+  if (bytes.size() - r.Pos < settings) throw TDemoError(name + ": truncated demo: the file ends inside the header");
+  demo.Header.Settings = bytes.substr(r.Pos, settings);
+  r.Pos += settings;
+
+  demo.TurnStart.push_back(0);
+  for (;;) {
+    const size_t at = r.Pos;
+    const auto tag = static_cast<TDemoTag>(r.Get(1, "a record"));
+    const int size = PayloadSize(tag);
+    if (size < 0)
+      throw TDemoError(name + ": damaged demo: unknown record type " + std::to_string(static_cast<int>(tag)) +
+                       " at byte " + std::to_string(at));
+    if (bytes.size() - r.Pos < static_cast<size_t>(size))
+      throw TDemoError(name + ": truncated demo: the file ends inside a record at byte " + std::to_string(at));
+    TDemoRecord rec;
+    rec.Tag = tag;
+    auto flag = [&](uint64_t v, const char* what) {
+      if (v > 1)
+        throw TDemoError(name + ": damaged demo: " + what + " " + std::to_string(v) + " at byte " +
+                         std::to_string(at) + " (0 or 1)");
+      return static_cast<uint8_t>(v);
+    };
+    switch (tag) {
+    case TDemoTag::Turn: demo.TurnStart.push_back(demo.Records.size()); continue;
+    case TDemoTag::End: {
+      const uint64_t turns = r.Get(4, "the end record");
+      const uint32_t expected = Crc32(0, bytes.data(), r.Pos);
+      const uint64_t crc = r.Get(4, "the end record");
+      if (turns != demo.TurnStart.size())
+        throw TDemoError(name + ": damaged demo: the end record counts " + std::to_string(turns) +
+                         " turns, the file holds " + std::to_string(demo.TurnStart.size()));
+      if (crc != expected) throw TDemoError(name + ": damaged demo: checksum mismatch");
+      if (r.Pos != bytes.size())
+        throw TDemoError(name + ": damaged demo: " + std::to_string(bytes.size() - r.Pos) +
+                         " bytes after the end record");
+      return demo;
+    }
+    case TDemoTag::Tick: rec.Value = static_cast<int64_t>(r.Get(4, "")); break;
+    case TDemoTag::Counter:
+    case TDemoTag::Frequency: rec.Value = static_cast<int64_t>(r.Get(8, "")); break;
+    case TDemoTag::Key:
+      rec.Key = static_cast<uint16_t>(r.Get(1, ""));
+      rec.Value = flag(r.Get(1, ""), "key state");
+      break;
+    case TDemoTag::Cursor:
+    case TDemoTag::Screen:
+      rec.A = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
+      rec.B = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
+      break;
+    case TDemoTag::Active:
+    case TDemoTag::Minimised: rec.Value = flag(r.Get(1, ""), "window state"); break;
+    case TDemoTag::Window:
+      for (int32_t* v : {&rec.A, &rec.B, &rec.C, &rec.D}) *v = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
+      break;
+    case TDemoTag::KeyDown:
+      rec.Key = static_cast<uint16_t>(r.Get(2, ""));
+      rec.Phase = flag(r.Get(1, ""), "event phase");
+      break;
+    case TDemoTag::Close: rec.Phase = flag(r.Get(1, ""), "event phase"); break;
+    }
+    demo.Records.push_back(rec);
+  }
+}
+
+TDemo ReadDemo(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw TDemoError(path + ": no such demo file");
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > MaxDemoBytes)
+    throw TDemoError(path + ": demo too large (" + std::to_string(size) + " bytes; at most " +
+                     std::to_string(MaxDemoBytes) + ")");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TDemoError(path + ": cannot read the demo");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return ParseDemo(s.str(), path);
+}
+
+std::string DemoBytes(const TDemo& demo) {
+  std::string out = HeaderBytes(demo.Header);
+  for (size_t t = 0; t < demo.TurnStart.size(); ++t) {
+    if (t > 0) out.push_back(static_cast<char>(TDemoTag::Turn));
+    const size_t end = t + 1 < demo.TurnStart.size() ? demo.TurnStart[t + 1] : demo.Records.size();
+    for (size_t i = demo.TurnStart[t]; i < end; ++i) out += RecordBytes(demo.Records[i]);
+  }
+  out.push_back(static_cast<char>(TDemoTag::End));
+  PutLE(out, demo.TurnStart.size(), 4);
+  PutLE(out, Crc32(0, out.data(), out.size()), 4);
+  return out;
+}
+
+// ---- recorder
+
+TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path,
+                             const TDemoHeader& header)
+    : Inner(std::move(inner)), Path(path) {
+  File = std::fopen(path.c_str(), "wb");
+  if (!File) throw TDemoError(path + ": cannot create the demo file: " + std::strerror(errno));
+  const std::string h = HeaderBytes(header);
+  Crc = Crc32(0, h.data(), h.size());
+  if (std::fwrite(h.data(), 1, h.size(), File) != h.size()) Failed = true;
+  Written = h.size();
+  Turns = 1;
+}
+
+TDemoRecorder::~TDemoRecorder() {
+  if (File) std::fclose(File);
+}
+
+void TDemoRecorder::Put(const TDemoRecord& r) {
+  if (!File || Full) return;
+  const std::string b = RecordBytes(r);
+  // Room is kept for the end record; a full demo ends where it is.
+  if (Written + b.size() + 9 > MaxDemoBytes) {
+    Full = true;
+    return;
+  }
+  Written += b.size();
+  if (r.Tag == TDemoTag::Turn) ++Turns;
+  Crc = Crc32(Crc, b.data(), b.size());
+  if (std::fwrite(b.data(), 1, b.size(), File) != b.size()) Failed = true;
+}
+
+bool TDemoRecorder::Finish(std::string& error) {
+  if (!File) return !Failed;
+  std::string end(1, static_cast<char>(TDemoTag::End));
+  PutLE(end, Turns, 4);
+  Crc = Crc32(Crc, end.data(), end.size());
+  PutLE(end, Crc, 4);
+  if (std::fwrite(end.data(), 1, end.size(), File) != end.size()) Failed = true;
+  if (std::fclose(File) != 0) Failed = true;
+  File = nullptr;
+  if (Failed) error = Path + ": could not write the whole demo";
+  return !Failed;
+}
+
+uint32_t TDemoRecorder::TickCount() {
+  const uint32_t v = Inner->TickCount();
+  Put({TDemoTag::Tick, 0, 0, v});
+  return v;
+}
+
+int64_t TDemoRecorder::Counter() {
+  const int64_t v = Inner->Counter();
+  Put({TDemoTag::Counter, 0, 0, v});
+  return v;
+}
+
+int64_t TDemoRecorder::CounterFrequency() {
+  const int64_t v = Inner->CounterFrequency();
+  Put({TDemoTag::Frequency, 0, 0, v});
+  return v;
+}
+
+bool TDemoRecorder::KeyHeld(int vk) {
+  const bool v = Inner->KeyHeld(vk);
+  if (vk >= 0 && vk < 256) Put({TDemoTag::Key, 0, static_cast<uint16_t>(vk), v});
+  return v;
+}
+
+TPoint TDemoRecorder::CursorPos() {
+  const TPoint p = Inner->CursorPos();
+  Put({TDemoTag::Cursor, 0, 0, 0, p.X, p.Y});
+  return p;
+}
+
+TPoint TDemoRecorder::ScreenSize() {
+  const TPoint p = Inner->ScreenSize();
+  Put({TDemoTag::Screen, 0, 0, 0, p.X, p.Y});
+  return p;
+}
+
+TRect TDemoRecorder::WindowBounds() {
+  const TRect r = Inner->WindowBounds();
+  Put({TDemoTag::Window, 0, 0, 0, r.Left, r.Top, r.Width, r.Height});
+  return r;
+}
+
+bool TDemoRecorder::WindowActive() {
+  const bool v = Inner->WindowActive();
+  Put({TDemoTag::Active, 0, 0, v});
+  return v;
+}
+
+bool TDemoRecorder::WindowMinimised() {
+  const bool v = Inner->WindowMinimised();
+  Put({TDemoTag::Minimised, 0, 0, v});
+  return v;
+}
+
+void TDemoRecorder::PumpEvents(bool wait, const TWindowEvents& sink) {
+  // A pump without waiting opens each turn of the message loop.
+  if (!wait) Put({TDemoTag::Turn});
+  const uint8_t phase = wait ? 1 : 0;
+  TWindowEvents recorded;
+  recorded.KeyDown = [&](int vk) {
+    Put({TDemoTag::KeyDown, phase, static_cast<uint16_t>(vk)});
+    if (sink.KeyDown) sink.KeyDown(vk);
+  };
+  recorded.CloseRequested = [&] {
+    Put({TDemoTag::Close, phase});
+    if (sink.CloseRequested) sink.CloseRequested();
+  };
+  Inner->PumpEvents(wait, recorded);
+}
+
+// ---- player
+
+TDemoPlayer::TDemoPlayer(std::unique_ptr<TPlatformBackend> inner, TDemo demo)
+    : Inner(std::move(inner)), Demo(std::move(demo)) {
+  LastKey.fill(0);
+  Cursor.fill(0);
+  KeyCursor.fill(0);
+}
+
+size_t TDemoPlayer::TurnEnd() const {
+  return Turn + 1 < Demo.TurnStart.size() ? Demo.TurnStart[Turn + 1] : Demo.Records.size();
+}
+
+const TDemoRecord* TDemoPlayer::Next(TDemoTag tag, int vk) {
+  if (Finished()) return nullptr;
+  const size_t end = TurnEnd();
+  size_t& i = vk >= 0 ? KeyCursor[static_cast<size_t>(vk)] : Cursor[static_cast<size_t>(tag) & 15];
+  while (i < end && (Demo.Records[i].Tag != tag || (vk >= 0 && Demo.Records[i].Key != vk))) ++i;
+  if (i >= end) return nullptr;
+  const TDemoRecord* r = &Demo.Records[i++];
+  if (vk < 0) Last[static_cast<size_t>(tag) & 15] = *r;
+  return r;
+}
+
+uint32_t TDemoPlayer::TickCount() {
+  const TDemoRecord* r = Next(TDemoTag::Tick);
+  return static_cast<uint32_t>((r ? *r : Last[static_cast<size_t>(TDemoTag::Tick)]).Value);
+}
+
+int64_t TDemoPlayer::Counter() {
+  const TDemoRecord* r = Next(TDemoTag::Counter);
+  return (r ? *r : Last[static_cast<size_t>(TDemoTag::Counter)]).Value;
+}
+
+int64_t TDemoPlayer::CounterFrequency() {
+  const TDemoRecord* r = Next(TDemoTag::Frequency);
+  return (r ? *r : Last[static_cast<size_t>(TDemoTag::Frequency)]).Value;
+}
+
+bool TDemoPlayer::KeyHeld(int vk) {
+  if (vk < 0 || vk >= 256) return false;
+  if (const TDemoRecord* r = Next(TDemoTag::Key, vk)) LastKey[static_cast<size_t>(vk)] = r->Value != 0;
+  return LastKey[static_cast<size_t>(vk)] != 0;
+}
+
+TPoint TDemoPlayer::CursorPos() {
+  const TDemoRecord* r = Next(TDemoTag::Cursor);
+  const TDemoRecord& v = r ? *r : Last[static_cast<size_t>(TDemoTag::Cursor)];
+  return {v.A, v.B};
+}
+
+TPoint TDemoPlayer::ScreenSize() {
+  const TDemoRecord* r = Next(TDemoTag::Screen);
+  const TDemoRecord& v = r ? *r : Last[static_cast<size_t>(TDemoTag::Screen)];
+  return {v.A, v.B};
+}
+
+TRect TDemoPlayer::WindowBounds() {
+  const TDemoRecord* r = Next(TDemoTag::Window);
+  const TDemoRecord& v = r ? *r : Last[static_cast<size_t>(TDemoTag::Window)];
+  return {v.A, v.B, v.C, v.D};
+}
+
+bool TDemoPlayer::WindowActive() {
+  const TDemoRecord* r = Next(TDemoTag::Active);
+  return (r ? *r : Last[static_cast<size_t>(TDemoTag::Active)]).Value != 0;
+}
+
+bool TDemoPlayer::WindowMinimised() {
+  const TDemoRecord* r = Next(TDemoTag::Minimised);
+  return (r ? *r : Last[static_cast<size_t>(TDemoTag::Minimised)]).Value != 0;
+}
+
+bool TDemoPlayer::TurnHasKeyDown(size_t turn, int vk) const {
+  if (turn >= Demo.TurnStart.size()) return false;
+  const size_t end = turn + 1 < Demo.TurnStart.size() ? Demo.TurnStart[turn + 1] : Demo.Records.size();
+  for (size_t i = Demo.TurnStart[turn]; i < end; ++i)
+    if (Demo.Records[i].Tag == TDemoTag::KeyDown && Demo.Records[i].Key == vk) return true;
+  return false;
+}
+
+bool TDemoPlayer::TurnMoment(size_t turn, int64_t& counter, int64_t& frequency) const {
+  if (turn >= Demo.TurnStart.size()) return false;
+  const size_t end = turn + 1 < Demo.TurnStart.size() ? Demo.TurnStart[turn + 1] : Demo.Records.size();
+  bool haveCounter = false, haveFrequency = false;
+  for (size_t i = Demo.TurnStart[turn]; i < end && !(haveCounter && haveFrequency); ++i) {
+    const TDemoRecord& r = Demo.Records[i];
+    if (r.Tag == TDemoTag::Counter && !haveCounter) counter = r.Value, haveCounter = true;
+    if (r.Tag == TDemoTag::Frequency && !haveFrequency) frequency = r.Value, haveFrequency = true;
+  }
+  return haveCounter && haveFrequency && frequency > 0;
+}
+
+void TDemoPlayer::Deliver(uint8_t phase, const TWindowEvents& sink) {
+  if (Finished()) return;
+  const size_t end = TurnEnd();
+  for (size_t i = Demo.TurnStart[Turn]; i < end; ++i) {
+    const TDemoRecord& r = Demo.Records[i];
+    if (r.Phase != phase) continue;
+    if (r.Tag == TDemoTag::KeyDown && sink.KeyDown) sink.KeyDown(r.Key);
+    if (r.Tag == TDemoTag::Close && sink.CloseRequested) sink.CloseRequested();
+  }
+}
+
+void TDemoPlayer::PumpEvents(bool wait, const TWindowEvents& sink) {
+  // The real window: Escape or its close command ends the playback; nothing
+  // else reaches the game.
+  TWindowEvents live;
+  live.KeyDown = [&](int vk) {
+    if (vk == VK_ESCAPE) {
+      Stopped = true;
+      if (sink.CloseRequested) sink.CloseRequested();
+    }
+  };
+  live.CloseRequested = [&] {
+    Stopped = true;
+    if (sink.CloseRequested) sink.CloseRequested();
+  };
+  Inner->PumpEvents(false, live);
+  if (Stopped) return;
+  if (wait) {
+    Deliver(1, sink);
+    return;
+  }
+  if (!Finished()) ++Turn;
+  if (Finished()) {
+    if (sink.CloseRequested) sink.CloseRequested();
+    return;
+  }
+  Cursor.fill(Demo.TurnStart[Turn]);
+  KeyCursor.fill(Demo.TurnStart[Turn]);
+  Deliver(0, sink);
+}

@@ -1,0 +1,188 @@
+// Demos: everything the game reads from the outside world, turn by turn of
+// the message loop, recorded by a backend that wraps the real one and played
+// back by a backend that answers from the recording. The file format is in
+// docs/formats.md. The shell records and plays; the simulator replays.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+constexpr uint32_t DemoVersion = 1;
+
+// A demo that cannot be used: the message names the file and the fault.
+struct TDemoError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct TDemoHeader {
+  uint64_t DataDigest = 0; // DataPackDigest of the data the demo was made on
+  uint32_t Seed = 0;       // the random generator's seed
+  std::string Settings;    // the options that shape play, as settings-file lines
+};
+
+enum class TDemoTag : uint8_t {
+  Turn = 0x01,
+  Tick = 0x02,
+  Counter = 0x03,
+  Frequency = 0x04,
+  Key = 0x05,
+  Cursor = 0x06,
+  Active = 0x07,
+  Minimised = 0x08,
+  Screen = 0x09,
+  Window = 0x0A,
+  KeyDown = 0x0B,
+  Close = 0x0C,
+  End = 0xFF,
+};
+
+struct TDemoRecord {
+  TDemoTag Tag = TDemoTag::Turn;
+  uint8_t Phase = 0; // events: 0 before the frame, 1 in the wait after it
+  uint16_t Key = 0;  // Key, KeyDown: virtual-key code
+  int64_t Value = 0; // Tick, Counter, Frequency; Key, Active, Minimised: 0 or 1
+  int32_t A = 0, B = 0, C = 0, D = 0; // Cursor x y; Screen w h; Window l t w h
+};
+
+struct TDemo {
+  TDemoHeader Header;
+  std::vector<TDemoRecord> Records; // without Turn and End records
+  std::vector<size_t> TurnStart;    // index into Records of each turn; turn 0 is start-up
+};
+
+// Digest of a data pack: every regular file below dir/data, in the order of
+// their paths, path and contents. 64-bit FNV-1a: a check that a demo is played
+// on the data it was made on, not a defence against forgery.
+uint64_t DataPackDigest(const std::string& dir);
+
+// Reads and checks a whole demo. Throws TDemoError.
+TDemo ReadDemo(const std::string& path);
+TDemo ParseDemo(const std::string& bytes, const std::string& name);
+std::string DemoBytes(const TDemo& demo); // the file image of a demo
+// The CRC-32 of the end record: of every byte before the CRC field.
+uint32_t DemoChecksum(const char* bytes, size_t size);
+
+// Wraps a backend and writes what the game reads through it to a file.
+class TDemoRecorder : public TPlatformBackend {
+public:
+  // Throws TDemoError when the file cannot be made.
+  TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path, const TDemoHeader& header);
+  ~TDemoRecorder() override;
+  // Writes the end record and closes the file; false when writing failed.
+  bool Finish(std::string& error);
+  // The demo reached its largest size and ended there, before the game did.
+  bool Truncated() const { return Full; }
+
+  uint32_t TickCount() override;
+  int64_t Counter() override;
+  int64_t CounterFrequency() override;
+  bool KeyHeld(int vk) override;
+  TPoint CursorPos() override;
+  void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
+  void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
+  TPoint ScreenSize() override;
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
+    return Inner->CreateMainWindow(desc, error);
+  }
+  bool CreateGLContext(std::string& error) override { return Inner->CreateGLContext(error); }
+  void* GLProcAddress(const char* name) override { return Inner->GLProcAddress(name); }
+  void SetSwapInterval(int interval) override { Inner->SetSwapInterval(interval); }
+  void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
+  TRect WindowBounds() override;
+  void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
+  void ShowMainWindow() override { Inner->ShowMainWindow(); }
+  bool WindowActive() override;
+  bool WindowMinimised() override;
+  void SwapBuffers() override { Inner->SwapBuffers(); }
+  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
+    return Inner->ReadPresentedFrame(w, h, rgba);
+  }
+  void PumpEvents(bool wait, const TWindowEvents& sink) override;
+  bool ErrorDialog(const std::string& title, const std::string& text) override {
+    return Inner->ErrorDialog(title, text);
+  }
+
+private:
+  void Put(const TDemoRecord& r);
+  std::unique_ptr<TPlatformBackend> Inner;
+  std::FILE* File = nullptr;
+  std::string Path;
+  uint32_t Crc = 0;
+  uint32_t Turns = 0;
+  size_t Written = 0;
+  bool Failed = false;
+  bool Full = false;
+};
+
+// Answers the game's readings from a demo; window, GL and presenting go to
+// the wrapped backend. Each PumpEvents without wait starts the next turn and
+// delivers its key-down events; once the turns run out the form is asked to
+// close. Escape pressed on the wrapped backend stops the playback.
+class TDemoPlayer : public TPlatformBackend {
+public:
+  TDemoPlayer(std::unique_ptr<TPlatformBackend> inner, TDemo demo);
+
+  bool Finished() const { return Turn >= Demo.TurnStart.size(); }
+  bool StoppedByUser() const { return Stopped; }
+  size_t TurnIndex() const { return Turn; }
+  size_t TurnCount() const { return Demo.TurnStart.size(); }
+  // Whether a turn delivers a key-down of vk (the simulator captures the frame
+  // before a screenshot key).
+  bool TurnHasKeyDown(size_t turn, int vk) const;
+  // Counter reading and frequency of the first counter reading of a turn (0 if
+  // none): the recorded moment of that turn, for paced playback.
+  bool TurnMoment(size_t turn, int64_t& counter, int64_t& frequency) const;
+  TPlatformBackend& InnerBackend() { return *Inner; }
+
+  uint32_t TickCount() override;
+  int64_t Counter() override;
+  int64_t CounterFrequency() override;
+  bool KeyHeld(int vk) override;
+  TPoint CursorPos() override;
+  void SetCursorPos(int32_t, int32_t) override {}
+  void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
+  TPoint ScreenSize() override;
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
+    return Inner->CreateMainWindow(desc, error);
+  }
+  bool CreateGLContext(std::string& error) override { return Inner->CreateGLContext(error); }
+  void* GLProcAddress(const char* name) override { return Inner->GLProcAddress(name); }
+  void SetSwapInterval(int interval) override { Inner->SetSwapInterval(interval); }
+  void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
+  TRect WindowBounds() override;
+  void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
+  void ShowMainWindow() override { Inner->ShowMainWindow(); }
+  bool WindowActive() override;
+  bool WindowMinimised() override;
+  void SwapBuffers() override { Inner->SwapBuffers(); }
+  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
+    return Inner->ReadPresentedFrame(w, h, rgba);
+  }
+  void PumpEvents(bool wait, const TWindowEvents& sink) override;
+  bool ErrorDialog(const std::string& title, const std::string& text) override {
+    return Inner->ErrorDialog(title, text);
+  }
+
+private:
+  // The next record of a tag in the current turn, or null when the turn has
+  // no more (the last answer of that kind then stands).
+  const TDemoRecord* Next(TDemoTag tag, int vk = -1);
+  size_t TurnEnd() const;
+  void Deliver(uint8_t phase, const TWindowEvents& sink);
+
+  std::unique_ptr<TPlatformBackend> Inner;
+  TDemo Demo;
+  size_t Turn = 0;
+  std::array<size_t, 16> Cursor{};
+  std::array<size_t, 256> KeyCursor{};
+  TDemoRecord Last[16];
+  std::array<int8_t, 256> LastKey{};
+  bool Stopped = false;
+};

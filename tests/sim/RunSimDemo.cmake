@@ -1,0 +1,26 @@
+# One demo replay: vresk-sim --demo on the built content pack, its output
+# compared with the state the game wrote when it recorded the demo.
+#
+# -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK=
+# -DEMULATOR=wine64 runs a Windows build of vresk-sim.
+# With the environment variable VRESK_SIM_RECORD set, the output is written
+# to EXPECTED instead (after a deliberate gameplay change).
+cmake_minimum_required(VERSION 3.20)
+
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
+                RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/replay.out" ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"
+          "(a demo recorded on other data must be recorded again: bench/demos/record)")
+endif()
+if(DEFINED ENV{VRESK_SIM_RECORD})
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${WORK}/replay.out" "${EXPECTED}")
+  message(STATUS "recorded ${EXPECTED}")
+  return()
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/replay.out" "${EXPECTED}"
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the replay of ${DEMO} differs from ${EXPECTED} (got ${WORK}/replay.out)")
+endif()

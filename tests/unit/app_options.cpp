@@ -1,0 +1,150 @@
+// The player's options: the settings file's errors name the file and line,
+// the command line's name the option, the command line wins over the file,
+// and nothing given means the game as it always was.
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Options, NothingGivenIsTheGameAsItWas) {
+  TGameOptions o;
+  ReadSettingsText("# only a comment\n\n   \n", "vresk.cfg", o);
+  ParseCommandLine({"vresk"}, o);
+  EXPECT_FALSE(o.Windowed);
+  EXPECT_EQ(o.Display, 0);
+  EXPECT_EQ(o.Sensitivity, 8);
+  EXPECT_FALSE(o.InvertMouse);
+  EXPECT_FALSE(o.RelativeMouse);
+  EXPECT_FALSE(o.VSync);
+  EXPECT_EQ(o.MaxFps, 0);
+  EXPECT_FALSE(o.ShowFps);
+  EXPECT_TRUE(o.DataDir.empty());
+  EXPECT_EQ(o.Mode, TRunMode::Play);
+}
+
+TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
+  TGameOptions o;
+  ReadSettingsText("window = 1024x768   # a comment\nsensitivity=4.5\ninvert-mouse = yes\nmouse = relative\n"
+                   "vsync = on\nmax-fps = 120\nshow-fps = true\ndisplay = 1\ndata = /srv/vresk\n",
+                   "vresk.cfg", o);
+  EXPECT_TRUE(o.Windowed);
+  EXPECT_EQ(o.WindowWidth, 1024);
+  EXPECT_EQ(o.WindowHeight, 768);
+  EXPECT_EQ(o.Sensitivity, 4.5);
+  EXPECT_TRUE(o.InvertMouse && o.RelativeMouse && o.VSync && o.ShowFps);
+  EXPECT_EQ(o.MaxFps, 120);
+  EXPECT_EQ(o.Display, 1);
+  EXPECT_EQ(o.DataDir, "/srv/vresk");
+
+  ParseCommandLine({"vresk", "--fullscreen", "--sensitivity", "2", "--mouse=warp", "--max-fps", "0",
+                    "--record", "my.demo"},
+                   o);
+  EXPECT_FALSE(o.Windowed);
+  EXPECT_EQ(o.WindowWidth, 1024) << "the window size stays for Alt+Enter";
+  EXPECT_EQ(o.Sensitivity, 2);
+  EXPECT_FALSE(o.RelativeMouse);
+  EXPECT_EQ(o.MaxFps, 0);
+  EXPECT_EQ(o.Mode, TRunMode::Record);
+  EXPECT_EQ(o.DemoFile, "my.demo");
+}
+
+TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
+  struct {
+    const char* Text;
+    const char* Error;
+  } cases[] = {
+      {"speed = 3\n", "vresk.cfg:1: unknown key 'speed'"},
+      {"\n# fine\nwindow 800x600\n", "vresk.cfg:3: expected 'key = value', found 'window 800x600'"},
+      {"= 3\n", "vresk.cfg:1: a setting without a key"},
+      {"window = 800\n", "vresk.cfg:1: bad value '800' for window"},
+      {"window = 100x100\n", "vresk.cfg:1: bad value '100x100' for window"},
+      {"window = 800x600x2\n", "bad value '800x600x2' for window"},
+      {"sensitivity = fast\n", "vresk.cfg:1: bad value 'fast' for sensitivity"},
+      {"sensitivity = 0\n", "bad value '0' for sensitivity"},
+      {"sensitivity = nan\n", "bad value 'nan' for sensitivity"},
+      {"sensitivity = 8x\n", "bad value '8x' for sensitivity"},
+      {"invert-mouse = maybe\n", "bad value 'maybe' for invert-mouse (true or false)"},
+      {"mouse = raw\n", "bad value 'raw' for mouse (warp or relative)"},
+      {"max-fps = -1\n", "bad value '-1' for max-fps"},
+      {"max-fps = 99999999999999\n", "bad value '99999999999999' for max-fps"},
+      {"display = one\n", "bad value 'one' for display"},
+      {"data =\n", "bad value '' for data"},
+      {"record = a.demo\n", "unknown key 'record'"},
+  };
+  for (const auto& c : cases) {
+    TGameOptions o;
+    try {
+      ReadSettingsText(c.Text, "vresk.cfg", o);
+      ADD_FAILURE() << "accepted: " << c.Text;
+    } catch (const TOptionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line: " << e.what();
+    }
+  }
+}
+
+TEST(Options, CommandLineErrorsNameTheOption) {
+  struct {
+    std::vector<std::string> Args;
+    const char* Error;
+  } cases[] = {
+      {{"vresk", "--speed", "3"}, "unknown option '--speed'"},
+      {{"vresk", "-w"}, "unexpected argument '-w'"},
+      {{"vresk", "level2"}, "unexpected argument 'level2'"},
+      {{"vresk", "--window"}, "--window needs a value"},
+      {{"vresk", "--window", "big"}, "--window: bad value 'big' for window"},
+      {{"vresk", "--vsync=1"}, "--vsync=1: takes no value"},
+      {{"vresk", "--record", "a", "--timedemo", "b"}, "only one of --record, --playdemo, --timedemo"},
+      {{"vresk", "--playdemo="}, "--playdemo needs a file"},
+      {{"vresk", "--sensitivity", "-3"}, "--sensitivity: bad value '-3'"},
+  };
+  for (const auto& c : cases) {
+    TGameOptions o;
+    try {
+      ParseCommandLine(c.Args, o);
+      ADD_FAILURE() << "accepted: " << c.Args.back();
+    } catch (const TOptionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Options, TheSettingsFileComesFromXdgConfigHomeElseHome) {
+#ifdef _WIN32
+  // On Windows: the roaming application data, by its UTF-16 name.
+  ::_wputenv_s(L"APPDATA", L"C:\\Users\\J\u00f6rg\\AppData\\Roaming");
+  EXPECT_EQ(SettingsFilePath(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk\\vresk.cfg");
+#else
+  ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
+  ::setenv("HOME", "/home/p", 1);
+  EXPECT_EQ(SettingsFilePath(), "/x/conf/vresk/vresk.cfg");
+  ::setenv("XDG_CONFIG_HOME", "", 1);
+  EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg");
+#endif
+  // A missing file is no error.
+  TGameOptions o;
+  EXPECT_NO_THROW(ReadSettingsFile("/nonexistent/vresk/vresk.cfg", o));
+  EXPECT_THROW(ReadSettingsFile("/", o), TOptionError) << "a directory is not a settings file";
+}
+
+TEST(Options, DemoSettingsReadBackToTheSameOptions) {
+  TGameOptions o;
+  o.Windowed = true;
+  o.WindowWidth = 800;
+  o.WindowHeight = 600;
+  o.Sensitivity = 0.1 + 0.2; // not a short decimal: must come back exactly
+  o.InvertMouse = true;
+  TGameOptions back;
+  ReadSettingsText(DemoSettingsText(o), "demo", back);
+  EXPECT_TRUE(back.Windowed);
+  EXPECT_EQ(back.WindowWidth, 800);
+  EXPECT_EQ(back.WindowHeight, 600);
+  EXPECT_EQ(back.Sensitivity, o.Sensitivity);
+  EXPECT_TRUE(back.InvertMouse);
+}
+
+} // namespace
