@@ -72,7 +72,8 @@ protected:
 
   void StopWineServer() {
     const std::string server = fs::path(Wine).parent_path() / "wineserver64";
-    if (fs::exists(server)) std::system((server + " -k 2>/dev/null").c_str());
+    // -w waits until it is gone: a server on its way out refuses newcomers.
+    if (fs::exists(server)) std::system((server + " -k 2>/dev/null; " + server + " -w 2>/dev/null").c_str());
   }
 
   void Start(const std::string& exe) {
