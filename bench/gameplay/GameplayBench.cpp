@@ -4,9 +4,10 @@
 //
 // Every iteration replays the same cycle of frames from the same start (map
 // state, clock, random seed): the player walks a circle with the fire button
-// held while the hunters chase. Both ways compute identical frames, so the
-// two figures of a scene time exactly the same work. "frame" is the time of
-// one frame.
+// held while the hunters chase. Both ways (the full scans and the pair loop
+// of SeparateMonsters, or the face grid and the crowd cells) compute
+// identical frames, so the two figures of a scene time exactly the same work.
+// "frame" is the time of one frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,16 +34,17 @@ constexpr int FramesPerCycle = 16;
 constexpr uint32_t FrameMs = 20;
 constexpr uint32_t Seed = 4242;
 
-// What the steps change in an entity, saved at the start of the cycle. The
-// fall table is left alone: it is rebuilt whenever a fall begins.
+// What the steps change in an entity, saved at the start of the cycle.
 struct TEntityStart {
   int32_t Frame, AnimStart, State, FloorIndex, FallStart, Health;
   TGLVectord3 Position, Rotation;
   bool Falling;
+  TFallTable FallTable;
 };
 
 TEntityStart Save(const TMultiOb& m) {
-  return {m.Frame, m.AnimStart, m.State, m.FloorIndex, m.FallStart, m.Health, m.Position, m.Rotation, m.Falling};
+  return {m.Frame, m.AnimStart, m.State, m.FloorIndex, m.FallStart, m.Health, m.Position, m.Rotation, m.Falling,
+          m.FallTable};
 }
 
 void Restore(TMultiOb& m, const TEntityStart& s) {
@@ -55,6 +57,7 @@ void Restore(TMultiOb& m, const TEntityStart& s) {
   m.Position = s.Position;
   m.Rotation = s.Rotation;
   m.Falling = s.Falling;
+  m.FallTable = s.FallTable;
 }
 
 struct TScene {
@@ -177,9 +180,35 @@ constexpr TSceneRecipe SceneRecipes[] = {
     {"faces2k/monsters200", 2000, 200},
     {"faces100k/monsters20", 100000, 20},
     {"faces100k/monsters200", 100000, 200},
+    // 10 000 hunters in a ring of 440 square units, about three within the
+    // crowd distance of each: the scan mode also separates them pair by pair.
+    {"faces2k/monsters10k", 2000, 10000},
 };
 
+// SeparateMonsters alone on the 10 000 hunters, the pair loop against the
+// crowd cells; the headings are put back before every pass.
+void BM_Separate(benchmark::State& state, bool cells) {
+  TScene& s = SceneFor("faces2k/monsters10k", 2000, 10000);
+  if (!s.Error.empty()) {
+    state.SkipWithError(s.Error.c_str());
+    return;
+  }
+  Install(s);
+  UseSpatialIndex = cells;
+  for (auto _ : state) {
+    StartCycle(s);
+    SeparateMonsters();
+  }
+  state.counters["monsters"] = static_cast<double>(GameMap->Monsters.size());
+  UseSpatialIndex = true;
+  Uninstall(s);
+}
+
 void RegisterAll() {
+  for (bool cells : {false, true})
+    benchmark::RegisterBenchmark(cells ? "Separate/monsters10k/cells" : "Separate/monsters10k/pairs", BM_Separate,
+                                 cells)
+        ->Unit(benchmark::kMicrosecond);
   for (const auto& sc : SceneRecipes)
     for (bool index : {false, true}) {
       const std::string name = std::string("Gameplay/") + sc.Name + (index ? "/index" : "/scan");
@@ -204,6 +233,14 @@ int main(int argc, char** argv) {
                   Readable(scanFrame).c_str(), Readable(indexFrame).c_str(), scanFrame / indexFrame);
       PrintFigure(std::string("gameplay.") + scene + ".scan", scanFrame);
       PrintFigure(std::string("gameplay.") + scene + ".index", indexFrame);
+    }
+    if (report.Has("Separate/monsters10k/pairs") && report.Has("Separate/monsters10k/cells")) {
+      const double pairs = report.Seconds("Separate/monsters10k/pairs");
+      const double cells = report.Seconds("Separate/monsters10k/cells");
+      std::printf("summary: SeparateMonsters, 10 000 hunters: pair loop %s, cells %s: the cells %.0f times as fast\n",
+                  Readable(pairs).c_str(), Readable(cells).c_str(), pairs / cells);
+      PrintFigure("separate.monsters10k.pairs", pairs);
+      PrintFigure("separate.monsters10k.cells", cells);
     }
   });
 }

@@ -17,6 +17,7 @@
 #include "world/DataError.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

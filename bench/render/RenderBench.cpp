@@ -1,9 +1,12 @@
 // RenderFrame at 1920 x 1080 on the default content pack, loaded by the game's
 // own start-up steps: the map as it starts, the same with a full gore list,
-// and a stress scene of 60 monsters and 30 gores in view; the impostor passes
-// alone too; each with the straightforward impostor passes and the two fast
-// ways of copying side by side (the game takes the faster for its driver). glFinish closes each frame so that the rasteriser's work is
-// counted, not only the submission of the calls.
+// and a stress scene of 60 monsters and 30 gores in view, standing and
+// animated; the impostor passes alone too. Each with the literal frame
+// (straightforward impostor passes, LiteralFrame) and the two fast ways of
+// copying with the frame's shortcuts (the game takes the faster copy for its
+// driver). glFinish closes each frame so that the rasteriser's work is
+// counted, not only the submission of the calls; no frame is swapped (the
+// frame with its swap is bench_walk's).
 // VRESK_BENCH_ROOT names another directory holding a data/ pack to compare;
 // VRESK_BENCH_SNAPSHOT names a PNG file that receives the first frame, so that
 // a faster path can be checked by eye against this one.
@@ -140,13 +143,26 @@ struct TStressScene {
   }
 };
 
-enum TScene { DefaultLevel, DefaultWithGores, Stress };
+// StressAnimated: the stress scene with every monster and gore one animation
+// frame further on in every frame, so that no render repeats an earlier one
+// while the cycle is longer than what is remembered.
+enum TScene { DefaultLevel, DefaultWithGores, Stress, StressAnimated };
+
+void AdvanceFrames() {
+  for (auto* list : {&GameMap->Monsters, &GameMap->Gores})
+    for (auto& e : *list) {
+      const TModelList& models = list == &GameMap->Monsters ? MonsterModels : GoreModels;
+      const int32_t count = std::max(1, models[static_cast<size_t>(e->Kind)]->FrameCount());
+      e->Frame = (e->Frame + 1) % count;
+    }
+}
 
 const char* SceneName(TScene scene) {
   switch (scene) {
   case DefaultLevel: return "default";
   case DefaultWithGores: return "default+30gores";
   case Stress: return "stress60monsters30gores";
+  case StressAnimated: return "stress60monsters30gores-animated";
   }
   return "";
 }
@@ -156,15 +172,18 @@ template <class TBody>
 void RunScene(benchmark::State& state, TScene scene, TImpostorCopy copy, TBody body) {
   if (!Ready(state)) return;
   ImpostorCopy = copy;
+  // The straightforward way is the literal frame throughout.
+  LiteralFrame = copy == TImpostorCopy::Straightforward;
   std::unique_ptr<TStressScene> stress;
-  if (scene == Stress)
+  if (scene == Stress || scene == StressAnimated)
     stress = std::make_unique<TStressScene>();
   else
     SetGores(scene == DefaultWithGores ? 30 : 0);
   for (auto _ : state) {
-    if (scene == Stress) {
+    if (scene == Stress || scene == StressAnimated) {
       TitleUntil = 0;
       DamageFlashUntil = 0;
+      if (scene == StressAnimated) AdvanceFrames();
     } else {
       StepView();
     }
@@ -177,6 +196,7 @@ void RunScene(benchmark::State& state, TScene scene, TImpostorCopy copy, TBody b
   stress.reset();
   SetGores(0);
   ImpostorCopy = TImpostorCopy::Fastest;
+  LiteralFrame = false;
 }
 
 void BM_RenderFrame(benchmark::State& state, TScene scene, TImpostorCopy copy) {
@@ -199,6 +219,7 @@ void BM_PairedRenderFrame(benchmark::State& state, TScene scene) {
   RunScene(state, scene, TImpostorCopy::Fastest, [&] {
     for (bool fast : {false, true}) {
       ImpostorCopy = fast ? TImpostorCopy::Fastest : TImpostorCopy::Straightforward;
+      LiteralFrame = !fast;
       glFinish();
       const auto start = std::chrono::steady_clock::now();
       RenderFrame();
@@ -231,7 +252,7 @@ void RegisterAll() {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
-  for (TScene scene : {DefaultLevel, Stress})
+  for (TScene scene : {DefaultLevel, Stress, StressAnimated})
     benchmark::RegisterBenchmark((std::string("RenderFramePaired/") + SceneName(scene)).c_str(),
                                  BM_PairedRenderFrame, scene)
         ->Unit(benchmark::kMillisecond)
@@ -247,11 +268,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TSummaryReporter report;
   benchmark::RunSpecifiedBenchmarks(&report);
-  for (TScene scene : {DefaultLevel, Stress}) {
+  for (TScene scene : {DefaultLevel, Stress, StressAnimated}) {
     const std::string name = std::string("RenderFramePaired/") + SceneName(scene);
     if (!report.Has(name)) continue;
     const double straightforward = report.Counter(name, "straightforward_ms") / 1e3, fast = report.Counter(name, "fast_ms") / 1e3;
-    std::printf("summary: RenderFrame at 1920 x 1080, %s: straightforward impostor passes %s, fast ones %s: %.2f times as fast\n",
+    std::printf("summary: RenderFrame at 1920 x 1080, %s: the literal frame %s, the fast one %s: %.2f times as fast\n",
                 SceneName(scene), Readable(straightforward).c_str(), Readable(fast).c_str(), straightforward / fast);
     PrintFigure(std::string("render.") + SceneName(scene) + ".straightforward", straightforward);
     PrintFigure(std::string("render.") + SceneName(scene) + ".fast", fast);

@@ -23,6 +23,7 @@
 #include "world/DataError.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +52,22 @@ struct TSeeds {
         played.insert(played.end(), bytes.begin(), bytes.end());
         Add("mapplay", name + "-" + std::to_string(controls[0]), played);
       }
+      // Grown: 2 000 monsters on a grid 0.1 apart, 20 000 of each kind of
+      // entity scattered, 1 000 on one spot.
+      for (const TBytes& crowd : {TBytes{0x00, 0xe8, 0x03, 1}, TBytes{0x0b, 0x10, 0x27, 2}, TBytes{0x0c, 0xf4, 0x01, 0}}) {
+        TBytes grown = crowd;
+        grown.insert(grown.end(), bytes.begin(), bytes.end());
+        Add("mapcrowd", name + "-" + std::to_string(crowd[0]), grown);
+      }
+      Add("decompile", name, bytes);
+      TBytes inspected = {7};
+      inspected.insert(inspected.end(), bytes.begin(), bytes.end());
+      Add("inspect", name, inspected);
+    }
+    if (target == "model") {
+      TBytes inspected = {1}; // as monster_1
+      inspected.insert(inspected.end(), bytes.begin(), bytes.end());
+      Add("inspect", "model-" + name, inspected);
     }
   }
 };
@@ -105,7 +122,31 @@ TMap SmallMap() {
   return map;
 }
 
+// Frame 0 of a model as OBJ text, as the exporter writes it (numbers that read
+// back exactly, indices from 1).
+TBytes ObjText(const TObjekt& m) {
+  std::string text = "# written by the seed writer\n";
+  char line[160];
+  for (const TGLVectord3& v : m.Frames[0]) {
+    std::snprintf(line, sizeof line, "v %.17g %.17g %.17g\n", v.X, v.Y, v.Z);
+    text += line;
+  }
+  for (const TGLVectord2& t : m.TexCoords) {
+    std::snprintf(line, sizeof line, "vt %.17g %.17g\n", t.U, t.V);
+    text += line;
+  }
+  for (const TFace& f : m.Faces) {
+    std::snprintf(line, sizeof line, "f %d/%d %d/%d %d/%d\n", f.V0 + 1, f.T0 + 1, f.V1 + 1, f.T1 + 1, f.V2 + 1,
+                  f.T2 + 1);
+    text += line;
+  }
+  return TBytes(text.begin(), text.end());
+}
+
 void WriterSeeds(TSeeds& s) {
+  s.Add("obj", "cube.obj", ObjText(Cube(1)));
+  s.Add("obj", "triangle.obj", ObjText(Triangle()));
+
   s.Add("model", "empty", SerializeModel(TObjekt{}));
   s.Add("model", "triangle-2-frames", SerializeModel(Triangle()));
   s.Add("model", "cube", SerializeModel(Cube(1)));

@@ -110,4 +110,15 @@ std::string ResolveDataPath(const std::string& path) {
   return resolved;
 }
 
-bool DataFileExists(const std::string& path) { return FileExists(ResolveDataPath(path)); }
+// A link that cannot be followed (a loop, a missing target) is an entry all
+// the same and counts as present, so that reading it names the file and the
+// reason instead of the data ending there unnoticed. A link to a directory
+// stays a directory.
+bool DataFileExists(const std::string& path) {
+  const std::string resolved = ResolveDataPath(path);
+  if (FileExists(resolved)) return true;
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, ec)) || ec) return false;
+  const std::filesystem::file_status target = std::filesystem::status(resolved, ec);
+  return ec || target.type() == std::filesystem::file_type::not_found;
+}

@@ -10,5 +10,6 @@
 // Both separators count; repeated ones collapse. Where a component has no
 // match, it and the rest are kept as written, so that the error names them.
 std::string ResolveDataPath(const std::string& path);
-// The file test of the start-up code: a directory counts as missing.
+// The file test of the start-up code: a directory counts as missing, a link
+// that cannot be followed as present (reading it then says why).
 bool DataFileExists(const std::string& path);

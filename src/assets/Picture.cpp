@@ -1,12 +1,12 @@
 // PNG pictures through libpng's simplified API: every colour type, bit depth
-// and interlacing is converted to RGBA8 by libpng itself.
+// and interlacing is converted to RGBA8 by libpng itself, samples as stored.
 #include "assets/Picture.h"
 
 #include <cstring>
 #include <png.h>
 
 #include "world/DataError.h"
-#include "world/Writers.h"
+#include "world/FileRead.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ png_image ImageFor(uint32_t width, uint32_t height, size_t pixelBytes, const std
 
 // libpng allocates the length an ancillary chunk announces before reading it,
 // so a forged length would cost gigabytes: every chunk, its CRC included, must
-// fit in the file. Returns what is wrong, or nothing.
+// fit in the file. The walk ends at IEND, as libpng's reading does: whatever
+// follows is not part of the picture. Returns what is wrong, or nothing.
 std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
   for (uint64_t at = 8; at + 8 <= size;) {
     const uint64_t length = uint64_t(data[at]) << 24 | uint64_t(data[at + 1]) << 16 |
@@ -62,6 +63,7 @@ std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
     if (at + 12 + length > size)
       return "chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
              " bytes, more than the file holds";
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) break;
     at += 12 + length;
   }
   return {};
@@ -92,6 +94,12 @@ TPicture DecodePicture(const uint8_t* data, size_t size, const std::string& name
                      std::to_string(image.height) + " pixels (truncated or damaged)");
 
   image.format = PNG_FORMAT_RGBA;
+  // Samples are taken as stored: without a gAMA (or sRGB, iCCP) chunk a
+  // 16-bit picture is read as the same encoding as an 8-bit one and only
+  // scaled to 8 bits, where libpng would otherwise take it for linear light
+  // and brighten it (0x8000 would become 186, not 128). A gAMA chunk is
+  // honoured, for 16 and 8 bits alike.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   TPicture picture;
   picture.Width = image.width;
   picture.Height = image.height;

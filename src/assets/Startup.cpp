@@ -15,9 +15,21 @@
 #include "world/Writers.h"
 
 bool GraphicsEnabled = true;
+TLoadedAssets LoadedAssets;
 TShellHooks ShellHooks;
 
 namespace {
+
+uint64_t NextAssetSerial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
+std::vector<const TObjekt*> ModelPointers(const TModelList& list) {
+  std::vector<const TObjekt*> pointers;
+  for (const auto& m : list) pointers.push_back(m.get());
+  return pointers;
+}
 
 // The resolved map path, for the cross-checks' errors.
 std::string LoadedMapPath;
@@ -26,10 +38,10 @@ std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDi
 
 // Headless start-up still decodes every picture (without uploading it), so
 // that a data set the game would refuse is refused here with the same error.
-void LoadPicture(const std::string& relative, TTextureName& name) {
+void LoadPicture(const std::string& relative, TTextureName& name, bool* opaque = nullptr) {
   const std::string path = DataPath(relative);
   if (GraphicsEnabled)
-    LoadTexture(path, name);
+    LoadTexture(path, name, opaque);
   else
     ReadPicture(path);
 }
@@ -111,6 +123,10 @@ void InitGame() {
 }
 
 void LoadModels() {
+  LoadedAssets.Serial = NextAssetSerial();
+  LoadedAssets.MonsterModels.clear();
+  LoadedAssets.GunModels.clear();
+  LoadedAssets.GoreModels.clear();
   for (const TModelCatalogueEntry& entry : ModelCatalogue()) {
     entry.List->clear();
     entry.List->resize(static_cast<size_t>(entry.Count));
@@ -121,16 +137,36 @@ void LoadModels() {
       model->LoadFromFile(DataPath(entry.Pattern + std::to_string(i)));
     }
   }
+  LoadedAssets.MonsterModels = ModelPointers(MonsterModels);
+  LoadedAssets.GunModels = ModelPointers(GunModels);
+  LoadedAssets.GoreModels = ModelPointers(GoreModels);
 }
 
 void LoadTextures() {
+  LoadedAssets = {NextAssetSerial(), LoadedAssets.MonsterModels, LoadedAssets.GunModels,
+                  LoadedAssets.GoreModels, {}, {}, {}, {}, {}};
+  bool worldOpaque = true, skyOpaque = true;
   WorldTextures.assign(static_cast<size_t>(CountWorldTextures()), 0);
-  for (size_t i = 0; i < WorldTextures.size(); ++i)
-    LoadPicture(WorldTextureFile(static_cast<int32_t>(i)), WorldTextures[i]);
+  for (size_t i = 0; i < WorldTextures.size(); ++i) {
+    bool opaque = false;
+    LoadPicture(WorldTextureFile(static_cast<int32_t>(i)), WorldTextures[i], &opaque);
+    worldOpaque = worldOpaque && opaque;
+  }
 
   for (const TTextureCatalogueEntry& entry : TextureCatalogue()) {
     entry.List->assign(entry.Files.size(), 0);
-    for (size_t i = 0; i < entry.Files.size(); ++i) LoadPicture(entry.Files[i], (*entry.List)[i]);
+    for (size_t i = 0; i < entry.Files.size(); ++i) {
+      bool opaque = false;
+      LoadPicture(entry.Files[i], (*entry.List)[i], &opaque);
+      if (entry.List == &SkyboxTextures) skyOpaque = skyOpaque && opaque;
+    }
+  }
+  LoadedAssets.MonsterSkins = MonsterSkins;
+  LoadedAssets.GunSkins = GunSkins;
+  LoadedAssets.GoreSkins = GoreSkins;
+  if (GraphicsEnabled && worldOpaque && skyOpaque) {
+    LoadedAssets.OpaqueWorldTextures = WorldTextures;
+    LoadedAssets.OpaqueSkyTextures = SkyboxTextures;
   }
 }
 
@@ -161,6 +197,8 @@ void StartMap() {
   BobOffset = 0;
   ShotPending = false;
 
+  // Renders remembered for reuse belong to the assets and targets before.
+  LoadedAssets.Serial = NextAssetSerial();
   MonsterImpostorSize = 128;
   CreateRenderTargets(MonsterImpostors, GameMap->Monsters.size(), MonsterImpostorSize);
   GunImpostorSize = 128;

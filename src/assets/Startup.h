@@ -14,6 +14,20 @@
 // impostor targets keep the name 0, everything else loads as in the game.
 extern bool GraphicsEnabled;
 
+// What the loader made, exactly as it made it. The drawing takes a few
+// shortcuts that hold only for files read once and never changed afterwards:
+// it compares the lists in play with these before it takes them.
+struct TLoadedAssets {
+  // Changes with every LoadModels, LoadTextures and StartMap.
+  uint64_t Serial = 0;
+  std::vector<const TObjekt*> MonsterModels, GunModels, GoreModels;
+  std::vector<TTextureName> MonsterSkins, GunSkins, GoreSkins;
+  // The world and sky textures as loaded when every one of their pictures is
+  // fully opaque (alpha 255 everywhere); empty otherwise.
+  std::vector<TTextureName> OpaqueWorldTextures, OpaqueSkyTextures;
+};
+extern TLoadedAssets LoadedAssets;
+
 void InitGame();
 void LoadModels();
 void LoadTextures();

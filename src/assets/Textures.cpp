@@ -2,8 +2,15 @@
 // filters, the picture's own size.
 #include "assets/Textures.h"
 
-void LoadTexture(const std::string& Path, GLuint& Name) {
+bool PictureOpaque(const TPicture& Picture) {
+  for (size_t i = 3; i < Picture.Pixels.size(); i += 4)
+    if (Picture.Pixels[i] != 255) return false;
+  return true;
+}
+
+void LoadTexture(const std::string& Path, GLuint& Name, bool* Opaque) {
   const TPicture picture = ReadPicture(Path);
+  if (Opaque) *Opaque = PictureOpaque(picture);
   // ReadPicture refuses sides above MaxPictureSide, so both fit 16 bits.
   Name = UploadTexture(static_cast<uint16_t>(picture.Width), static_cast<uint16_t>(picture.Height),
                        picture.Pixels.data());

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "state/GameState.h"
 #include "game/Geometry.h"
@@ -89,6 +90,19 @@ double TableHeight(const double* Table, size_t Count, uint32_t Elapsed) {
   return Table[Count - 1] - MaxDescent * static_cast<double>(Elapsed - (Count - 1));
 }
 
+const double* FallProfileDrops() {
+  // From height 0: 0 + h is h itself, so base + drop i is exactly the entry
+  // BuildFallProfile stores for that base.
+  static const std::vector<double> drops = [] {
+    std::vector<double> d(FallTableLength);
+    BuildFallProfile(d.data(), d.size(), 0.0);
+    return d;
+  }();
+  return drops.data();
+}
+
+void StartFall(TMultiOb& Monster, double BaseY) { Monster.FallTable.Start(FallProfileDrops(), BaseY); }
+
 void CheckJumpKey() {
   // Any key-down counts while Space is held, and a dead player still jumps.
   if (!IsKeyHeld(VK_SPACE) || IsJumping) return;
@@ -132,8 +146,11 @@ void UpdateMonsterHeight(TMultiOb& Monster) {
   Monster.FloorIndex = FloorHitIndex;
 
   if (Monster.Falling) {
-    P.Y = TableHeight(Monster.FallTable.data(), Monster.FallTable.size(),
-                      ElapsedSince(static_cast<uint32_t>(Monster.FallStart)));
+    const TFallTable& table = Monster.FallTable;
+    const uint32_t elapsed = ElapsedSince(static_cast<uint32_t>(Monster.FallStart));
+    P.Y = elapsed < table.size()
+              ? table[elapsed]
+              : table[table.size() - 1] - MaxDescent * static_cast<double>(elapsed - (table.size() - 1));
     if (P.Y <= floor) {
       Monster.Falling = false;
       P.Y = floor;
@@ -143,8 +160,7 @@ void UpdateMonsterHeight(TMultiOb& Monster) {
 
   if (floor < P.Y - MonsterStepDown) {
     Monster.Falling = true;
-    Monster.FallTable.resize(FallTableLength);
-    BuildFallProfile(Monster.FallTable.data(), Monster.FallTable.size(), P.Y);
+    StartFall(Monster, P.Y);
     Monster.FallStart = static_cast<int32_t>(HeightTick());
     return;
   }

@@ -24,3 +24,7 @@ void BuildFallProfile(double* Table, size_t Count, double BaseY);
 // The height Elapsed milliseconds into a table. Past the last entry the
 // descent goes on at the table's final speed of 0.02 units per millisecond.
 double TableHeight(const double* Table, size_t Count, uint32_t Elapsed);
+// The fall profile from height 0, FallTableLength entries, shared by every
+// monster's FallTable; StartFall points the monster's table at it from BaseY.
+const double* FallProfileDrops();
+void StartFall(TMultiOb& Monster, double BaseY);

@@ -27,7 +27,7 @@ void TScriptedPlatform::Hold(int vk, bool held) {
 bool TScriptedPlatform::CreateMainWindow(const TWindowDesc& desc, std::string& error) {
   Window = desc.Bounds;
   if (!WithGL) return true;
-  return SdlCreateGLWindow(desc, true, &GLWindow, &GLContext, error);
+  return SdlCreateGLWindow(desc, !VisibleGL, &GLWindow, &GLContext, error);
 }
 
 bool TScriptedPlatform::CreateGLContext(std::string& error) {

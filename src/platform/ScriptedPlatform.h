@@ -40,6 +40,8 @@ public:
 
   // When set, CreateGLContext makes a real hidden GL window through SDL.
   bool WithGL = false;
+  // The GL window is shown, as the game's own is (benchmarks of the swap).
+  bool VisibleGL = false;
   // Answer of ErrorDialog ("go on" when true); the last text is kept.
   bool DialogGoesOn = false;
   std::string LastDialogText;

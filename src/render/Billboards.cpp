@@ -34,8 +34,9 @@ void FaceCameraAndDraw(const TMultiOb& e, GLuint impostor, GLfloat w) {
 
 } // namespace
 
-void DrawSky() {
-  glDisable(GL_DEPTH_TEST);
+namespace {
+
+void DrawSkyBox() {
   glColor3f(0.8f, 0.4f, 0);
   glPushMatrix();
   glTranslatef(static_cast<GLfloat>(PlayerX), static_cast<GLfloat>(PlayerY + 40),
@@ -64,7 +65,20 @@ void DrawSky() {
     glEnd();
   }
   glPopMatrix();
+}
+
+} // namespace
+
+void DrawSky() {
+  glDisable(GL_DEPTH_TEST);
+  DrawSkyBox();
   glEnable(GL_DEPTH_TEST);
+}
+
+void DrawSkyBehindWorld() {
+  glDepthMask(GL_FALSE);
+  DrawSkyBox();
+  glDepthMask(GL_TRUE);
 }
 
 void DrawMonsterBillboards() {

@@ -4,5 +4,8 @@
 #pragma once
 
 void DrawSky();
+// The same sky box drawn after opaque map pieces that lie inside it: with the
+// depth test on and depth writes off, it fills only what they left empty.
+void DrawSkyBehindWorld();
 void DrawMonsterBillboards();
 void DrawGoreBillboards();

@@ -7,18 +7,36 @@
 // has. Each pass still draws at the window's origin and copies before the
 // next one: drawn anywhere else, or into the texture through a framebuffer
 // object, the window coordinates round differently and some texels change.
+//
+// Two more shortcuts spare whole passes. A pass whose billboard lies wholly
+// outside the main view is left out: its target is not shown this frame, and
+// the frame it shows again renders it afresh. And the drawing is
+// deterministic, so a square read back once is remembered under the exact
+// inputs that made it (model, frame, skin, the turns or the bob, size, field
+// of view, colour and the GL state that shapes the fragments) and written
+// into the target the next time the same inputs come, without drawing.
 #include "render/Impostors.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "state/GameState.h"
+#include "assets/Startup.h"
 #include "game/Geometry.h"
 #include "platform/Platform.h"
 #include "render/DrawHelpers.h"
+#include "render/Frame.h"
 #include "render/World.h"
 
 TImpostorCopy ImpostorCopy = TImpostorCopy::Fastest;
+bool SkipHiddenImpostors = true;
+bool ReuseImpostorRenders = true;
+TImpostorCounts ImpostorCounts;
 
 namespace {
 
@@ -38,13 +56,17 @@ bool SoftwareRasteriser() {
 }
 
 TImpostorCopy PassCopy() {
+  if (LiteralFrame) return TImpostorCopy::Straightforward;
   if (ImpostorCopy != TImpostorCopy::Fastest) return ImpostorCopy;
   return SoftwareRasteriser() ? TImpostorCopy::ReadBack : TImpostorCopy::InPlace;
 }
 
-void BeginImpostorPass(int32_t side, double fieldOfView) {
+// The set-up of a pass. A pass whose picture is reused sets the same state
+// but neither clears nor draws.
+void BeginImpostorPass(int32_t side, double fieldOfView, bool clear) {
   glClearColor(0, 0, 0, 0);
-  if (PassCopy() != TImpostorCopy::Straightforward) {
+  if (!clear) {
+  } else if (PassCopy() != TImpostorCopy::Straightforward) {
     // The scissor test is off everywhere else, so it is switched off again.
     glScissor(0, 0, side, side);
     glEnable(GL_SCISSOR_TEST);
@@ -73,8 +95,9 @@ bool HasSquareStorage(int32_t side) {
   return width == side && height == side && red == 8 && alpha == 8;
 }
 
-void CopyToTarget(GLuint target, int32_t side) {
-  glBindTexture(GL_TEXTURE_2D, target);
+// Copies the square into the bound target; returns the texels when they
+// passed through memory (read back), else null.
+const std::vector<uint8_t>* CopyToTarget(int32_t side) {
   const TImpostorCopy copy = PassCopy();
   if (copy == TImpostorCopy::Straightforward || !HasSquareStorage(side)) {
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, side, side, 0);
@@ -86,29 +109,255 @@ void CopyToTarget(GLuint target, int32_t side) {
     square.resize(static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
     glReadPixels(0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+    return &square;
   }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- visibility
+
+// Whether a billboard of half-width w standing on (x, y, z) can put a
+// fragment into this frame's main view. False only when the sphere round the
+// quad lies wholly outside one plane of the view's frustum; the sphere is
+// widened far beyond what the single-precision transforms can round.
+bool BillboardMayShow(double x, double y, double z, double w) {
+  if (ViewWidth <= 0 || ViewHeight <= 0) return true;
+  constexpr double Pi = 3.14159265358979323846;
+  const double r = w * std::sqrt(2.0) * 1.01 + 0.01;
+  const double dx = x - PlayerX, dy = y + w - (PlayerY + 1), dz = z - PlayerZ;
+  // The camera of the main view: turned by -CameraYaw about Y, then by
+  // -CameraPitch about X.
+  const double yaw = -CameraYaw * Pi / 180, pitch = -CameraPitch * Pi / 180;
+  const double x1 = std::cos(yaw) * dx + std::sin(yaw) * dz;
+  const double z1 = -std::sin(yaw) * dx + std::cos(yaw) * dz;
+  const double ey = std::cos(pitch) * dy - std::sin(pitch) * z1;
+  const double ez = std::sin(pitch) * dy + std::cos(pitch) * z1;
+  const double ex = x1;
+  const double ty = std::tan(30 * Pi / 180);
+  const double tx = ty * static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight);
+  if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez) || !std::isfinite(tx)) return true;
+  if (ez > -0.1 + r) return false;  // behind the near plane
+  if (-ez > 200 + r) return false;  // beyond the far plane
+  // A point is inside while |x| <= -z tx and |y| <= -z ty.
+  const double nx = std::sqrt(1 + tx * tx), ny = std::sqrt(1 + ty * ty);
+  if ((ex + ez * tx) / nx > r || (-ex + ez * tx) / nx > r) return false;
+  if ((ey + ez * ty) / ny > r || (-ey + ez * ty) / ny > r) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- reuse
+
+using TRenderKey = std::array<uint64_t, 11>;
+
+struct TKeyHash {
+  size_t operator()(const TRenderKey& k) const {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (uint64_t v : k) {
+      h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2);
+      h *= 0xbf58476d1ce4e5b9u;
+    }
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+uint64_t Bits(GLfloat f) {
+  uint32_t b = 0;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+uint64_t Pair(uint64_t low, uint64_t high) { return (low & 0xffffffffu) | (high << 32); }
+
+struct TRemembered {
+  TRenderKey Key;
+  std::vector<uint8_t> Texels; // BGRA, as read back
+};
+
+struct TReuse {
+  uint64_t AssetSerial = 0;
+  std::list<TRemembered> Recent; // most recently used first
+  std::unordered_map<TRenderKey, std::list<TRemembered>::iterator, TKeyHash> Index;
+  size_t Bytes = 0;
+
+  void Clear() {
+    Index.clear();
+    Recent.clear();
+    Bytes = 0;
+  }
+};
+
+TReuse Reuse;
+constexpr size_t EntryOverhead = 160; // list node, map node, vector header
+
+// The GL state that shapes an impostor's fragments besides the pass's own
+// set-up. It stays the same from the second frame on; the first has culling
+// on and blending off.
+using TFragmentState = std::array<uint64_t, 4>;
+
+TFragmentState FragmentState() {
+  GLint src = 0, dst = 0, cullMode = 0, frontFace = 0, depthFunc = 0, alphaFunc = 0;
+  GLfloat alphaRef = 0;
+  glGetIntegerv(GL_BLEND_SRC, &src);
+  glGetIntegerv(GL_BLEND_DST, &dst);
+  glGetIntegerv(GL_CULL_FACE_MODE, &cullMode);
+  glGetIntegerv(GL_FRONT_FACE, &frontFace);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+  glGetFloatv(GL_ALPHA_TEST_REF, &alphaRef);
+  const uint64_t enables = uint64_t(glIsEnabled(GL_BLEND)) | uint64_t(glIsEnabled(GL_CULL_FACE)) << 1 |
+                           uint64_t(glIsEnabled(GL_ALPHA_TEST)) << 2;
+  return {Pair(static_cast<uint32_t>(src), static_cast<uint32_t>(dst)),
+          Pair(static_cast<uint32_t>(cullMode), static_cast<uint32_t>(frontFace)),
+          Pair(static_cast<uint32_t>(depthFunc), static_cast<uint32_t>(alphaFunc)),
+          Pair(Bits(alphaRef), enables)};
+}
+
+// Whether pictures may be remembered and reused in this frame's passes: the
+// squares are read back, and what is remembered belongs to the assets and
+// targets in play (StartMap and the loaders start afresh).
+bool ReuseOn() {
+  if (LiteralFrame || !ReuseImpostorRenders || PassCopy() != TImpostorCopy::ReadBack) return false;
+  if (Reuse.AssetSerial != LoadedAssets.Serial) {
+    Reuse.Clear();
+    Reuse.AssetSerial = LoadedAssets.Serial;
+  }
+  return true;
+}
+
+// The model and skin of this kind are the ones the loader made.
+bool LoadedAsset(const TModelList& models, const std::vector<TTextureName>& skins,
+                 const std::vector<const TObjekt*>& loadedModels,
+                 const std::vector<TTextureName>& loadedSkins, int32_t kind) {
+  const size_t k = static_cast<size_t>(kind);
+  return kind >= 0 && k < models.size() && k < skins.size() && k < loadedModels.size() &&
+         k < loadedSkins.size() && models[k].get() == loadedModels[k] && skins[k] == loadedSkins[k];
+}
+
+// The frame DrawModelFrame draws; -1 for a model without frames.
+uint64_t ClampedFrame(const TObjekt& model, int32_t frame) {
+  if (model.Frames.empty()) return 0xffffffffu;
+  return static_cast<uint32_t>(std::clamp(frame, 0, model.FrameCount() - 1));
+}
+
+TRenderKey MakeKey(bool gun, int32_t side, GLfloat fieldOfView, const TObjekt* model, uint64_t frame,
+                   GLuint skin, uint64_t placement, const GLfloat (&colour)[3], const TFragmentState& state) {
+  return {Pair(gun ? 1 : 0, static_cast<uint32_t>(side)),
+          Pair(Bits(fieldOfView), frame),
+          reinterpret_cast<uintptr_t>(model),
+          skin,
+          placement,
+          Pair(Bits(colour[0]), Bits(colour[1])),
+          Bits(colour[2]),
+          state[0], state[1], state[2], state[3]};
+}
+
+// The remembered picture for the key, when the bound target can take it in
+// place; it becomes the most recently used.
+const TRemembered* Recall(const TRenderKey& key, int32_t side) {
+  auto it = Reuse.Index.find(key);
+  if (it == Reuse.Index.end() || !HasSquareStorage(side)) return nullptr;
+  Reuse.Recent.splice(Reuse.Recent.begin(), Reuse.Recent, it->second);
+  return &*it->second;
+}
+
+void Remember(const TRenderKey& key, const std::vector<uint8_t>& texels) {
+  const size_t cost = texels.size() + EntryOverhead;
+  if (cost > ImpostorReuseBudget || Reuse.Index.count(key)) return;
+  while (!Reuse.Recent.empty() && Reuse.Bytes + cost > ImpostorReuseBudget) {
+    Reuse.Bytes -= Reuse.Recent.back().Texels.size() + EntryOverhead;
+    Reuse.Index.erase(Reuse.Recent.back().Key);
+    Reuse.Recent.pop_back();
+  }
+  Reuse.Recent.push_front({key, texels});
+  Reuse.Index.emplace(key, Reuse.Recent.begin());
+  Reuse.Bytes += cost;
+}
+
+// One pass from its set-up to its target. Place issues the placement on the
+// projection matrix and sets the colour; the skin is bound after it.
+template <class TPlace>
+void RunPass(int32_t side, double fieldOfView, const TRenderKey* key, GLuint target, GLuint skin,
+             const TObjekt& model, int32_t frame, TPlace place) {
+  const TRemembered* known = nullptr;
+  if (key) {
+    glBindTexture(GL_TEXTURE_2D, target);
+    known = Recall(*key, side);
+  }
+  BeginImpostorPass(side, fieldOfView, !known);
+  place();
+  glEnable(GL_TEXTURE_2D);
+  BindForDrawing(skin);
+  if (known) {
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_BGRA, GL_UNSIGNED_BYTE, known->Texels.data());
+    ++ImpostorCounts.Reused;
+    return;
+  }
+  DrawModelFrame(model, frame);
+  glBindTexture(GL_TEXTURE_2D, target);
+  const std::vector<uint8_t>* texels = CopyToTarget(side);
+  ++ImpostorCounts.Rendered;
+  if (key && texels) Remember(*key, *texels);
+}
+
+// ---------------------------------------------------------------- passes
+
+struct TEntityKind {
+  const TModelList& Models;
+  const std::vector<TTextureName>& Skins;
+  const std::vector<const TObjekt*>& LoadedModels;
+  const std::vector<TTextureName>& LoadedSkins;
+  bool Gore;
+};
+
+// The foot point's height and the half-width of the entity's billboard, as
+// DrawMonsterBillboards and DrawGoreBillboards place it; false for a gore
+// kind that has no billboard.
+bool BillboardOf(const TMultiOb& e, bool gore, double& y, double& w) {
+  if (!gore) {
+    y = e.Position.Y - 0.35;
+    w = 0.9;
+    return true;
+  }
+  if (e.Kind != 0 && e.Kind != 1) return false;
+  y = e.Position.Y + (e.Kind == 0 ? 0.2 : -0.1);
+  w = e.Kind == 0 ? 0.4 : 0.7;
+  return true;
 }
 
 // Monsters and gores: the model seen horizontally from 5 units, from the side
 // that faces the player.
 void RenderEntityImpostors(const std::vector<std::unique_ptr<TMultiOb>>& entities,
-                           const std::vector<TTextureName>& targets, int32_t side,
-                           const TModelList& models, const std::vector<TTextureName>& skins) {
+                           const std::vector<TTextureName>& targets, int32_t side, const TEntityKind& kind) {
+  const bool skip = SkipHiddenImpostors && !LiteralFrame;
+  const bool reuse = ReuseOn();
+  const TFragmentState state = reuse ? FragmentState() : TFragmentState{};
+  static constexpr GLfloat White[3] = {1, 1, 1};
   for (size_t i = 0; i < entities.size() && i < targets.size(); ++i) {
     const TMultiOb* e = entities[i].get();
     if (!e) continue;
-    const TObjekt* model = ModelAt(models, skins, e->Kind);
+    const TObjekt* model = ModelAt(kind.Models, kind.Skins, e->Kind);
     if (!model) continue;
-    BeginImpostorPass(side, 20);
-    glTranslatef(0, -0.5f, -5);
+    double y = 0, w = 0;
+    if (skip && BillboardOf(*e, kind.Gore, y, w) && !BillboardMayShow(e->Position.X, y, e->Position.Z, w)) {
+      ++ImpostorCounts.Skipped;
+      continue;
+    }
     const double bearing = VectorAngle(PlayerX - e->Position.X, PlayerZ - e->Position.Z);
-    glRotatef(static_cast<GLfloat>(e->Rotation.Y), 0, 1, 0);
-    glRotatef(static_cast<GLfloat>(-bearing), 0, 1, 0);
-    glColor3f(1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    BindForDrawing(skins[static_cast<size_t>(e->Kind)]);
-    DrawModelFrame(*model, e->Frame);
-    CopyToTarget(targets[i], side);
+    const GLfloat heading = static_cast<GLfloat>(e->Rotation.Y), turn = static_cast<GLfloat>(-bearing);
+    const GLuint skin = kind.Skins[static_cast<size_t>(e->Kind)];
+    TRenderKey key{};
+    const bool keyed =
+        reuse && LoadedAsset(kind.Models, kind.Skins, kind.LoadedModels, kind.LoadedSkins, e->Kind);
+    if (keyed)
+      key = MakeKey(false, side, 20, model, ClampedFrame(*model, e->Frame), skin,
+                    Pair(Bits(heading), Bits(turn)), White, state);
+    RunPass(side, 20, keyed ? &key : nullptr, targets[i], skin, *model, e->Frame, [&] {
+      glTranslatef(0, -0.5f, -5);
+      glRotatef(heading, 0, 1, 0);
+      glRotatef(turn, 0, 1, 0);
+      glColor3f(1, 1, 1);
+    });
   }
 }
 
@@ -127,30 +376,49 @@ void AdvanceBob() {
   BobOffset = -(d / 3);
 }
 
+void ForgetImpostorRenders() { Reuse.Clear(); }
+
+size_t RememberedImpostorBytes() { return Reuse.Bytes; }
+
 void RenderMonsterImpostors() {
   if (!GameMap) return;
-  RenderEntityImpostors(GameMap->Monsters, MonsterImpostors, MonsterImpostorSize, MonsterModels,
-                        MonsterSkins);
+  RenderEntityImpostors(GameMap->Monsters, MonsterImpostors, MonsterImpostorSize,
+                        {MonsterModels, MonsterSkins, LoadedAssets.MonsterModels, LoadedAssets.MonsterSkins, false});
 }
 
 void RenderGoreImpostors() {
   if (!GameMap) return;
-  RenderEntityImpostors(GameMap->Gores, GoreImpostors, GoreImpostorSize, GoreModels, GoreSkins);
+  RenderEntityImpostors(GameMap->Gores, GoreImpostors, GoreImpostorSize,
+                        {GoreModels, GoreSkins, LoadedAssets.GoreModels, LoadedAssets.GoreSkins, true});
 }
 
 void RenderGunImpostor() {
+  const TObjekt* model = ModelAt(GunModels, GunSkins, 0);
   // The set-up runs even without a weapon model: the main view relies on this
   // pass having made the projection matrix current.
-  BeginImpostorPass(GunImpostorSize, 50);
-  glTranslatef(0, 0.05f, 0);
-  glRotatef(-90, 0, 1, 0);
+  if (!model || GunImpostor.empty()) {
+    BeginImpostorPass(GunImpostorSize, 50, true);
+    glTranslatef(0, 0.05f, 0);
+    glRotatef(-90, 0, 1, 0);
+    if (IsMoving) AdvanceBob();
+    glTranslatef(0, static_cast<GLfloat>(BobOffset / 2000), 0);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glEnable(GL_TEXTURE_2D);
+    return;
+  }
+  // The bob is advanced before the picture is looked up: it is part of it.
   if (IsMoving) AdvanceBob();
-  glTranslatef(0, static_cast<GLfloat>(BobOffset / 2000), 0);
-  glColor3f(0.8f, 0.8f, 0.8f);
-  glEnable(GL_TEXTURE_2D);
-  const TObjekt* model = ModelAt(GunModels, GunSkins, 0);
-  if (!model || GunImpostor.empty()) return;
-  BindForDrawing(GunSkins[0]);
-  DrawModelFrame(*model, GunFrame);
-  CopyToTarget(GunImpostor[0], GunImpostorSize);
+  const GLfloat bob = static_cast<GLfloat>(BobOffset / 2000);
+  static constexpr GLfloat Grey[3] = {0.8f, 0.8f, 0.8f};
+  TRenderKey key{};
+  const bool keyed = ReuseOn() && LoadedAsset(GunModels, GunSkins, LoadedAssets.GunModels, LoadedAssets.GunSkins, 0);
+  if (keyed)
+    key = MakeKey(true, GunImpostorSize, 50, model, ClampedFrame(*model, GunFrame), GunSkins[0], Bits(bob), Grey,
+                  FragmentState());
+  RunPass(GunImpostorSize, 50, keyed ? &key : nullptr, GunImpostor[0], GunSkins[0], *model, GunFrame, [&] {
+    glTranslatef(0, 0.05f, 0);
+    glRotatef(-90, 0, 1, 0);
+    glTranslatef(0, bob, 0);
+    glColor3f(0.8f, 0.8f, 0.8f);
+  });
 }

@@ -4,6 +4,9 @@
 // projection matrix current, with the placement multiplied onto it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // How the passes clear and copy; the picture is the same every way.
 // Straightforward: a clear of the whole buffer and a new texture image per
 // copy. InPlace: a clear of the square only and a copy into the target's
@@ -12,6 +15,29 @@
 // on others.
 enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Fastest };
 extern TImpostorCopy ImpostorCopy;
+
+// Two shortcuts that leave every presented pixel as it is (both on by
+// default; LiteralFrame in render/Frame.h switches them off with the rest):
+// SkipHiddenImpostors leaves out the pass of a monster or gore whose
+// billboard cannot reach the main view of this frame (its target keeps an
+// older picture, which nothing shows); ReuseImpostorRenders puts a picture
+// rendered earlier from exactly the same inputs into the target instead of
+// rendering it again. Reuse needs the squares read back (the ReadBack way of
+// copying) and the models and skins the loader made.
+extern bool SkipHiddenImpostors;
+extern bool ReuseImpostorRenders;
+// At most this many bytes of remembered pictures; the least recently used
+// go first.
+inline constexpr size_t ImpostorReuseBudget = 64u << 20;
+
+// Counts of the passes since the last ResetImpostorCounts, by outcome.
+struct TImpostorCounts {
+  uint64_t Rendered = 0, Reused = 0, Skipped = 0;
+};
+extern TImpostorCounts ImpostorCounts;
+// Forgets every remembered picture.
+void ForgetImpostorRenders();
+size_t RememberedImpostorBytes();
 
 void RenderMonsterImpostors();
 void RenderGunImpostor();

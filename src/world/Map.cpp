@@ -4,10 +4,13 @@
 // LoadFromFile and the fuzzers call ParseMap; the writer is in Writers.cpp.
 #include "world/Map.h"
 
+#include <new>
+
 #include "platform/Platform.h"
 #include "world/Definitions.h"
 #include "world/MeshReader.h"
-#include "world/Writers.h"
+#include "world/DataError.h"
+#include "world/FileRead.h"
 
 namespace {
 
@@ -44,46 +47,53 @@ int32_t PlantAnimLength(int32_t kind) { return kind >= 0 && kind < PlantKinds ? 
 } // namespace
 
 void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMap& out) {
-  TByteReader r(data, size, fileName);
-  TMap map;
+  // Sizes are bounded by the file, so only a machine short of memory gets
+  // here; the error still names the file.
+  try {
+    TByteReader r(data, size, fileName);
+    TMap map;
 
-  const int32_t objectCount = r.ReadCount("ObjectCount", MinPieceBytes);
-  map.Objects.reserve(static_cast<size_t>(objectCount));
-  for (int32_t i = 0; i < objectCount; ++i) {
-    r.SetContext("piece", static_cast<size_t>(i));
-    auto piece = std::make_unique<TObjekt>();
-    piece->TextureIndex = r.ReadInt32("TextureIndex");
-    piece->Color = ReadVector3(r, "Color");
-    piece->PieceKind = r.ReadInt32("PieceKind");
-    piece->Frames.resize(1);
-    ReadFrame(r, piece->Frames[0]);
-    ReadTexCoordsAndFaces(r, piece->Frames[0].size(), "piece", piece->TexCoords, piece->Faces);
-    map.Objects.push_back(std::move(piece));
+    const int32_t objectCount = r.ReadCount("ObjectCount", MinPieceBytes);
+    map.Objects.reserve(static_cast<size_t>(objectCount));
+    for (int32_t i = 0; i < objectCount; ++i) {
+      r.SetContext("piece", static_cast<size_t>(i));
+      auto piece = std::make_unique<TObjekt>();
+      piece->TextureIndex = r.ReadInt32("TextureIndex");
+      piece->Color = ReadVector3(r, "Color");
+      piece->PieceKind = r.ReadInt32("PieceKind");
+      piece->Frames.resize(1);
+      ReadFrame(r, piece->Frames[0]);
+      ReadTexCoordsAndFaces(r, piece->Frames[0].size(), "piece", piece->TexCoords, piece->Faces);
+      map.Objects.push_back(std::move(piece));
+    }
+
+    ReadEntities(r, "MonsterCount", "monster", map.Monsters);
+    ReadEntities(r, "PlantCount", "plant", map.Plants);
+    ReadEntities(r, "DecoCount", "decoration", map.Decos);
+
+    // Each plant starts at a random point of its cycle so that plants do not
+    // sway in step. This is gameplay state drawn in the reader on purpose: a
+    // loaded plant is ready to animate for every reader of a map (the game,
+    // the tools, the fuzzers), and the draws must come exactly here in the
+    // Random sequence, after the file is known good (a refused file leaves the
+    // sequence as it was) and before anything later in StartMap draws, or the
+    // recorded replays would change. Without a platform (a tool inspecting a
+    // map) phases count from tick 0.
+    const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
+    for (auto& plant : map.Plants) {
+      plant->AnimLength = PlantAnimLength(plant->Kind);
+      plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * MsPerFrame)));
+    }
+
+    out.Serial = NextMapSerial();
+    out.Objects = std::move(map.Objects);
+    out.Monsters = std::move(map.Monsters);
+    out.Plants = std::move(map.Plants);
+    out.Decos = std::move(map.Decos);
+  } catch (const std::bad_alloc&) {
+    throw TDataError(fileName + ": not enough memory to hold its contents (" + std::to_string(size) +
+                     " bytes)");
   }
-
-  ReadEntities(r, "MonsterCount", "monster", map.Monsters);
-  ReadEntities(r, "PlantCount", "plant", map.Plants);
-  ReadEntities(r, "DecoCount", "decoration", map.Decos);
-
-  // Each plant starts at a random point of its cycle so that plants do not
-  // sway in step. This is gameplay state drawn in the reader on purpose: a
-  // loaded plant is ready to animate for every reader of a map (the game,
-  // the tools, the fuzzers), and the draws must come exactly here in the
-  // Random sequence, after the file is known good (a refused file leaves the
-  // sequence as it was) and before anything later in StartMap draws, or the
-  // recorded replays would change. Without a platform (a tool inspecting a
-  // map) phases count from tick 0.
-  const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
-  for (auto& plant : map.Plants) {
-    plant->AnimLength = PlantAnimLength(plant->Kind);
-    plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * MsPerFrame)));
-  }
-
-  out.Serial = NextMapSerial();
-  out.Objects = std::move(map.Objects);
-  out.Monsters = std::move(map.Monsters);
-  out.Plants = std::move(map.Plants);
-  out.Decos = std::move(map.Decos);
 }
 
 void TMap::LoadFromFile(const std::string& fileName) {

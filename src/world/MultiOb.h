@@ -2,12 +2,33 @@
 // gore effect spawned while playing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "world/Types.h"
 
 constexpr int FallTableLength = 10001; // heights for 0 .. 10000 ms
+
+// The heights of an entity's current fall by milliseconds since it began.
+// Every fall drops along the same profile, so the drops are one table that
+// all entities share and each keeps only the height it fell from: entry i is
+// that height plus drop i, the very double a table of its own would hold. A
+// map of many entities thus costs a few bytes each, not 80 KB. Every entry is
+// 0 until a fall is started.
+class TFallTable {
+public:
+  double operator[](size_t i) const { return Drops ? Base + Drops[i] : 0.0; }
+  static constexpr size_t size() { return FallTableLength; }
+  // Drops: FallTableLength entries that outlive the table.
+  void Start(const double* drops, double base) {
+    Drops = drops;
+    Base = base;
+  }
+
+private:
+  const double* Drops = nullptr;
+  double Base = 0;
+};
 
 class TMultiOb {
 public:
@@ -26,7 +47,7 @@ public:
   // Monsters: the horizontal distance walked in this frame, not yet checked
   // against the walls (set by walking, used and cleared by the physics step).
   double WalkX = 0, WalkZ = 0;
-  std::vector<double> FallTable = std::vector<double>(FallTableLength, 0.0);
+  TFallTable FallTable;
 
   TMultiOb() = default;
 };

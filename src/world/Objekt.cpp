@@ -4,9 +4,11 @@
 #include "world/Objekt.h"
 
 #include <algorithm>
+#include <new>
 
 #include "world/MeshReader.h"
-#include "world/Writers.h"
+#include "world/DataError.h"
+#include "world/FileRead.h"
 
 static_assert(sizeof(TGLVectord3) == 24 && sizeof(TGLVectord2) == 16 && sizeof(TFace) == 24,
               "the mesh records are copied as they lie in the file");
@@ -74,26 +76,33 @@ void ReadTexCoordsAndFaces(TByteReader& r, size_t vertexCount, const char* owner
 }
 
 void ParseModel(const uint8_t* data, size_t size, const std::string& fileName, TObjekt& out) {
-  TByteReader r(data, size, fileName);
+  // Sizes are bounded by the file, so only a machine short of memory gets
+  // here; the error still names the file.
+  try {
+    TByteReader r(data, size, fileName);
 
-  // Each frame holds at least its VertexCount.
-  const int32_t frameCount = r.ReadCount("FrameCount", 4);
-  std::vector<std::vector<TGLVectord3>> frames(static_cast<size_t>(frameCount));
-  for (size_t f = 0; f < frames.size(); ++f) {
-    r.SetContext("frame", f);
-    ReadFrame(r, frames[f], f == 0 ? -1 : static_cast<int64_t>(frames[0].size()));
+    // Each frame holds at least its VertexCount.
+    const int32_t frameCount = r.ReadCount("FrameCount", 4);
+    std::vector<std::vector<TGLVectord3>> frames(static_cast<size_t>(frameCount));
+    for (size_t f = 0; f < frames.size(); ++f) {
+      r.SetContext("frame", f);
+      ReadFrame(r, frames[f], f == 0 ? -1 : static_cast<int64_t>(frames[0].size()));
+    }
+    r.SetContext("");
+
+    // Without frames there is no vertex a face could name.
+    const size_t vertexCount = frames.empty() ? 0 : frames[0].size();
+    std::vector<TGLVectord2> texCoords;
+    std::vector<TFace> faces;
+    ReadTexCoordsAndFaces(r, vertexCount, "model", texCoords, faces);
+
+    out.Frames = std::move(frames);
+    out.TexCoords = std::move(texCoords);
+    out.Faces = std::move(faces);
+  } catch (const std::bad_alloc&) {
+    throw TDataError(fileName + ": not enough memory to hold its contents (" + std::to_string(size) +
+                     " bytes)");
   }
-  r.SetContext("");
-
-  // Without frames there is no vertex a face could name.
-  const size_t vertexCount = frames.empty() ? 0 : frames[0].size();
-  std::vector<TGLVectord2> texCoords;
-  std::vector<TFace> faces;
-  ReadTexCoordsAndFaces(r, vertexCount, "model", texCoords, faces);
-
-  out.Frames = std::move(frames);
-  out.TexCoords = std::move(texCoords);
-  out.Faces = std::move(faces);
 }
 
 void TObjekt::LoadFromFile(const std::string& fileName) {

@@ -6,43 +6,31 @@
 #include <cstring>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/Win32.h"
 #include "world/DataError.h"
 
+#ifdef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
-// Files are opened by UTF-8 name and read and written as bytes: on Windows
-// through the wide calls, and never in text mode, which would turn "\r\n"
-// into "\n" and stop at a Ctrl-Z.
-#ifdef _WIN32
-// Windows refuses to open a directory with "permission denied"; the errors
-// name the real reason, as on other systems.
-bool IsDirectory(const std::string& path) {
-  struct _stat64 st {};
-  return ::_wstat64(WidePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// Files are created by UTF-8 name: on Windows through the wide call, since
+// the narrow one reads names in the ANSI code page. Windows refuses to open
+// a directory with "permission denied"; the error names the real reason.
 std::FILE* OpenForWriting(const std::string& path) {
-  if (IsDirectory(path)) {
+#ifdef _WIN32
+  const std::wstring wide = WidePath(path);
+  struct _stat64 st {};
+  if (::_wstat64(wide.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return nullptr;
   }
-  return ::_wfopen(WidePath(path).c_str(), L"wb");
-}
-int OpenForReading(const std::string& path) {
-  if (IsDirectory(path)) {
-    errno = EISDIR;
-    return -1;
-  }
-  return ::_wopen(WidePath(path).c_str(), O_RDONLY | O_BINARY);
-}
+  return ::_wfopen(wide.c_str(), L"wb");
 #else
-std::FILE* OpenForWriting(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
-int OpenForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+  return std::fopen(path.c_str(), "wb");
 #endif
+}
 
 // Appends little-endian fields whatever the host's byte order.
 class TByteWriter {
@@ -159,66 +147,3 @@ void WriteModelFile(const std::string& path, const TObjekt& model) {
 }
 
 void WriteMapFile(const std::string& path, const TMap& map) { WriteBytes(path, SerializeMap(map)); }
-
-namespace {
-
-// Reads a whole file into storage that Grow(size, used) provides: it returns
-// room for size bytes that keeps the first used bytes read so far.
-template <class TGrow>
-size_t ReadFileInto(const std::string& path, TGrow grow) {
-  const int fd = OpenForReading(path);
-  if (fd < 0) throw TDataError(path + ": cannot open: " + std::strerror(errno));
-  struct Closer {
-    int Fd;
-    ~Closer() { ::close(Fd); }
-  } closer{fd};
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw TDataError(path + ": cannot read: " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw TDataError(path + ": cannot read: " + std::strerror(EISDIR));
-
-  // A regular file is read in one call of its size plus one byte, so that
-  // the end is seen without growing the buffer; anything else (a pipe, a
-  // device) or a file that grows meanwhile is read on until end of file.
-  size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
-  uint8_t* data = grow(capacity, 0);
-  size_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      capacity *= 2;
-      data = grow(capacity, used);
-    }
-    const ssize_t n = ::read(fd, data + used, capacity - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw TDataError(path + ": cannot read: " + std::strerror(errno));
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
-  }
-  return used;
-}
-
-} // namespace
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  const size_t used = ReadFileInto(path, [&](size_t size, size_t) {
-    bytes.resize(size);
-    return bytes.data();
-  });
-  bytes.resize(used);
-  return bytes;
-}
-
-TFileImage ReadFileImage(const std::string& path) {
-  TFileImage image;
-  image.Size = ReadFileInto(path, [&](size_t size, size_t used) {
-    // Left uninitialised: every byte that counts is read into it.
-    std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
-    if (used > 0) std::memcpy(bigger.get(), image.Bytes.get(), used);
-    image.Bytes = std::move(bigger);
-    return image.Bytes.get();
-  });
-  return image;
-}

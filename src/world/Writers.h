@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,3 @@ std::vector<uint8_t> SerializeMap(const TMap& map); // Gores are not stored
 void WriteModelFile(const std::string& path, const TObjekt& model);
 void WriteMapFile(const std::string& path, const TMap& map);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// Reads a whole file; throws TDataError naming the path when it is missing, a
-// directory or unreadable.
-std::vector<uint8_t> ReadWholeFile(const std::string& path);
-
-// The same into storage that is not cleared first, for the readers: large
-// files are read at about the speed of copying them once.
-struct TFileImage {
-  std::unique_ptr<uint8_t[]> Bytes;
-  size_t Size = 0;
-};
-TFileImage ReadFileImage(const std::string& path);

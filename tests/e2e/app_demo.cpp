@@ -200,25 +200,36 @@ TEST(GameOptions, AltEnterSwitchesTheWindowModeAndMaxFpsCapsTheFrames) {
   TTempDir tmp;
   const auto env = GameEnvironment(x, tmp);
   const std::string demo = tmp.File("capped.demo");
+  const auto started = std::chrono::steady_clock::now();
   TProcess game({GamePath, "--max-fps", "20", "--record", demo}, env, tmp.File("out"), tmp.File("err"));
   const std::string id = WaitForWindow(x, game, "Vresk 3");
   ASSERT_FALSE(id.empty()) << ReadText(tmp.File("err"));
   auto geometry = [&] { return x.Shell("xdotool getwindowgeometry " + id); };
-  EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+  // The switch takes a few frames; on a busy machine (or under the
+  // sanitizers) a frame can take long: wait for it rather than a fixed time.
+  auto becomes = [&](const std::string& size) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      if (geometry().find("Geometry: " + size) != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  EXPECT_TRUE(becomes("1920x1080")) << geometry();
   x.Shell("xdotool key alt+Return");
-  std::this_thread::sleep_for(700ms);
-  EXPECT_NE(geometry().find("Geometry: 1280x720"), std::string::npos) << geometry();
+  EXPECT_TRUE(becomes("1280x720")) << geometry();
   x.Shell("xdotool key alt+Return");
-  std::this_thread::sleep_for(700ms);
-  EXPECT_NE(geometry().find("Geometry: 1920x1080"), std::string::npos) << geometry();
+  EXPECT_TRUE(becomes("1920x1080")) << geometry();
   std::this_thread::sleep_for(1000ms);
   x.Shell("xdotool key Escape");
   ASSERT_TRUE(game.WaitFor(10s));
   EXPECT_EQ(game.ExitStatus(), 0) << ReadText(tmp.File("err"));
-  // About 3 seconds of play at most 20 frames a second.
+  // At least a second of play, at most 20 frames a second (plus the turns
+  // in which the window was switched).
   const TDemo d = ReadDemo(demo);
-  EXPECT_GT(d.TurnStart.size(), 20u);
-  EXPECT_LT(d.TurnStart.size(), 20u * 4);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GT(d.TurnStart.size(), 10u);
+  EXPECT_LT(static_cast<double>(d.TurnStart.size()), 20 * seconds + 10);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(MainWindow, IsBorderlessWithItsCaptionAndCoversTheScreen) {
   std::string id;
   for (int attempt = 0; attempt < 10 && id.empty(); ++attempt) {
     if (attempt > 0) ::usleep(100000);
-    id = Capture("xdotool search --pid " + std::to_string(::getpid()) +
+    id = Capture("xdotool search --all --pid " + std::to_string(::getpid()) +
                  " --name '^Vresk 3$' 2>/dev/null | head -n 1");
     while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
   }

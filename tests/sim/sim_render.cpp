@@ -77,7 +77,7 @@ TEST_F(SimRender, AShotIsTheLastFramePresentedUpright) {
 
 TEST_F(SimRender, AShotBeforeAnyFrameIsAnError) {
   EXPECT_EQ(Sim("step 16\nshot " + Dir.File("x.png") + "\n"), 2);
-  EXPECT_EQ(Err, "script:2: shot before any frame was drawn\n");
+  EXPECT_EQ(Err, Dir.File("s.sim") + ":2: shot before any frame was drawn\n");
   EXPECT_FALSE(fs::exists(Dir.File("x.png")));
 }
 

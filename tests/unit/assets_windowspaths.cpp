@@ -10,6 +10,7 @@
 #include "assets/DataPath.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 #include "mapc/MapCompiler.h"
 #include "support/StartupData.h"
 #include "support/TempDir.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;

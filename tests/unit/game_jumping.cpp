@@ -186,7 +186,13 @@ TEST_F(JumpingTest, HeightExactlyOnTheFloorLands) {
   TMultiOb& m = AddMonster(2, {0.3, 0.5, 0.3});
   m.Falling = true;
   m.FallStart = static_cast<int32_t>(Platform->Tick);
-  m.FallTable[0] = floor;
+  // A fall whose first entry is exactly the floor.
+  const double drop = FallProfileDrops()[0];
+  double base = floor - drop;
+  while (base + drop > floor) base = std::nextafter(base, -INFINITY);
+  while (base + drop < floor) base = std::nextafter(base, INFINITY);
+  StartFall(m, base);
+  ASSERT_EQ(m.FallTable[0], floor);
   UpdateMonsterHeight(m);
   EXPECT_FALSE(m.Falling);
 }

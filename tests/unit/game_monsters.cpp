@@ -1,8 +1,11 @@
 // The monster state machine, turning, walking, scattering and the yaw wrap.
+#include <bit>
 #include <cmath>
+#include <functional>
 
 #include "game/Geometry.h"
 #include "game/Monsters.h"
+#include "game/SpatialIndex.h"
 #include "game_fixtures.h"
 
 namespace {
@@ -201,3 +204,60 @@ TEST_F(MonstersTest, NothingHappensWhileThePlayerIsDead) {
   EXPECT_EQ(GameMap->Monsters[1]->Rotation.Y, 0);
 }
 } // namespace
+
+// The cell search finds the same close pairs as the loop over every pair, in
+// the same order: every heading and the random sequence after it come out bit
+// for bit the same, on crowds, on monsters at cell edges and exactly the crowd
+// distance apart, on stacks at one spot, and on positions far out or not
+// finite.
+TEST_F(MonstersTest, CellSearchScattersExactlyLikeThePairLoop) {
+  struct TCrowd {
+    const char* What;
+    std::function<TGLVectord3(int)> At;
+    int Count;
+  };
+  const auto jitter = [](int i, double spread) {
+    SeedRandom(static_cast<uint32_t>(i) * 7919u + 1);
+    return (Random(1000000) / 1e6 - 0.5) * spread;
+  };
+  const TCrowd crowds[] = {
+      {"a dense crowd", [&](int i) { return TGLVectord3{jitter(i, 6), 0, jitter(i + 50000, 6)}; }, 1500},
+      {"a sparse field", [&](int i) { return TGLVectord3{jitter(i, 100), 0, jitter(i + 50000, 100)}; }, 1500},
+      {"on cell edges, 0.2 and a hair apart",
+       [](int i) {
+         const double edge = (i / 4) * 0.25, off[] = {0, 0.2, std::nextafter(0.2, 0), -0.1999999999999};
+         return TGLVectord3{edge + off[i % 4], 0, -edge + off[(i + 1) % 4]};
+       },
+       400},
+      {"stacks at a few spots", [](int i) { return TGLVectord3{(i % 5) * 0.15, i * 0.01, 2}; }, 120},
+      {"far out and not finite",
+       [](int i) {
+         const double far[] = {1e300, -1e300, INFINITY, -INFINITY, NAN, 4.611686018427388e18, 1e15, 1e15 + 0.125};
+         return TGLVectord3{far[i % 8], 0, far[(i / 8) % 8]};
+       },
+       128},
+  };
+  for (const TCrowd& crowd : crowds) {
+    std::vector<double> headings[2];
+    int32_t drawAfter[2] = {};
+    for (int mode = 0; mode < 2; ++mode) {
+      GameMap = std::make_unique<TMap>();
+      for (int i = 0; i < crowd.Count; ++i) AddMonster(i % 3, crowd.At(i), i % 4 == 3 ? 0 : 1).Rotation.Y = 0.5;
+      GameMap->Monsters.insert(GameMap->Monsters.begin() + crowd.Count / 2, nullptr);
+      UseSpatialIndex = mode == 1;
+      SeedRandom(4242);
+      SeparateMonsters();
+      UseSpatialIndex = true;
+      drawAfter[mode] = Random(1 << 30);
+      for (const auto& m : GameMap->Monsters)
+        if (m) headings[mode].push_back(m->Rotation.Y);
+    }
+    SeedRandom(4242);
+    EXPECT_NE(drawAfter[0], Random(1 << 30)) << crowd.What << ": nothing was drawn";
+    EXPECT_EQ(drawAfter[1], drawAfter[0]) << crowd.What;
+    ASSERT_EQ(headings[1].size(), headings[0].size());
+    for (size_t i = 0; i < headings[0].size(); ++i)
+      ASSERT_EQ(std::bit_cast<uint64_t>(headings[1][i]), std::bit_cast<uint64_t>(headings[0][i]))
+          << crowd.What << ", monster " << i;
+  }
+}

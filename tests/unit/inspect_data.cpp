@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

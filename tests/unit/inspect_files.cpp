@@ -15,6 +15,7 @@
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -118,6 +119,21 @@ TEST(InspectFiles, WarnsAboutContentTheGameWouldShowWrongly) {
   flat.Frames[0][2] = {2, 0, 0};
   flat.Frames[1][2] = {0.5, 1, 0};
   flat.Frames[1][1] = {0, 1, 0};
+  // 100 000 faces over three vertices that stay on one point for 1 000
+  // frames: one answer for them all.
+  TObjekt stack;
+  stack.Frames.assign(1000, std::vector<TGLVectord3>(3, TGLVectord3{1, 2, 3}));
+  stack.TexCoords = {{0, 0}};
+  stack.Faces.assign(100000, TFace{0, 0, 1, 0, 2, 0});
+  // Every distinct triangle of 30 vertices, flat in all but the last of
+  // 2 000 frames: 8 million face tests, more than the check may spend.
+  TObjekt hostile;
+  hostile.Frames.assign(2000, std::vector<TGLVectord3>(30, TGLVectord3{0, 0, 0}));
+  for (int v = 0; v < 30; ++v) hostile.Frames.back()[v] = {v * 1.0, v * v * 1.0, 0};
+  hostile.TexCoords = {{0, 0}};
+  for (int32_t a = 0; a < 30; ++a)
+    for (int32_t b = a + 1; b < 30; ++b)
+      for (int32_t c = b + 1; c < 30; ++c) hostile.Faces.push_back({a, 0, b, 0, c, 0});
 
   struct TCase {
     const char* Name;
@@ -132,6 +148,10 @@ TEST(InspectFiles, WarnsAboutContentTheGameWouldShowWrongly) {
       {"no catalogue name, no frame check", [&] { return model("monster_7", Triangle(1)); }, {}},
       {"non-finite vertex", [&] { return model("blob", nanVertex); }, {"1 vertex position is not finite (first: vertex 1 of frame 2)"}},
       {"flat in every frame", [&] { return model("flat", flat); }, {"1 face has zero area in every frame (first: face 0)"}},
+      {"many faces on one flat triangle", [&] { return model("stack", stack); },
+       {"100000 faces have zero area in every frame (first: face 0)"}},
+      {"too many distinct faces times frames", [&] { return model("hostile", hostile); },
+       {"zero-area check stopped after 2024000 face tests, at face 1012 of 4060"}},
       {"clean map", [&] { return map([](TMap&) {}); }, {}},
       {"texture past the gap", [&] { return map([](TMap& m) { m.Objects[0]->TextureIndex = 2; }); },
        {"piece 0: TextureIndex 2 has no picture (the one world texture is t0.png)"}},
@@ -152,6 +172,27 @@ TEST(InspectFiles, WarnsAboutContentTheGameWouldShowWrongly) {
     for (size_t i = 0; i < warnings.size(); ++i)
       EXPECT_NE(warnings[i].find(c.Expected[i]), std::string::npos) << warnings[i];
   }
+}
+
+// A map of very many entities: the first 1 000 of a list are listed, the rest
+// counted, and all of them checked.
+TEST(InspectFiles, LongListsAreCutAfterAThousandEntries) {
+  TTempDir dir;
+  TMap m = SmallMap();
+  for (int i = 0; i < 1500; ++i) {
+    auto e = std::make_unique<TMultiOb>();
+    e->Kind = i == 1400 ? 9 : 1;
+    m.Plants.push_back(std::move(e));
+  }
+  WriteMapFile(dir.File("E1M1"), m);
+  const TRun json = Inspect({"--json", "map", dir.File("E1M1")});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_NE(json.Out.find("\"plants_not_listed\": 500"), std::string::npos) << json.Out.substr(json.Out.size() - 400);
+  EXPECT_EQ(json.Out.find("\"monsters_not_listed\""), std::string::npos);
+  EXPECT_NE(json.Out.find("plant 1400: kind 9 has no model"), std::string::npos);
+  size_t listed = 0;
+  for (size_t at = json.Out.find("\"scale\""); at != std::string::npos; at = json.Out.find("\"scale\"", at + 1)) ++listed;
+  EXPECT_EQ(listed, 1000u + 1u) << "the monster and the first 1000 plants";
 }
 
 TEST(InspectFiles, SummarySaysWhatTheFileHolds) {

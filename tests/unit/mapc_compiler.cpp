@@ -155,7 +155,7 @@ TEST(MapCompiler, RawMeshKeepsEveryValueExactly) {
   const TMap map = CompileMapText(R"(set offset 5 5 5
 mesh tex 7 kind 9 color 0x1.999999999999ap-4 1 0
 v -0.0 0x1.fffffffffffffp+1023 0.10000000000000001
-v 1 0 0
+v 1 4.9e-324 0
 v 0 0 1
 t 0.1 -3
 t 1e-300 2
@@ -171,6 +171,7 @@ end
   EXPECT_TRUE(std::signbit(m.Frames[0][0].X)) << "-0.0 lost its sign";
   EXPECT_EQ(m.Frames[0][0].Y, std::numeric_limits<double>::max());
   EXPECT_EQ(m.Frames[0][0].Z, 0.1);
+  EXPECT_EQ(m.Frames[0][1].Y, std::numeric_limits<double>::denorm_min()) << "the smallest double is a number";
   EXPECT_EQ(m.TexCoords[1].U, 1e-300);
   ASSERT_EQ(m.FaceCount(), 1);
   EXPECT_EQ(m.Faces[0].V1, 1);
@@ -183,8 +184,9 @@ end
 }
 
 TEST(MapCompiler, BadLinesNameTheFileAndLine) {
+  using namespace std::literals;
   const struct {
-    const char* Text;
+    std::string_view Text;
     int Line;
     const char* Says;
   } cases[] = {
@@ -216,10 +218,17 @@ TEST(MapCompiler, BadLinesNameTheFileAndLine) {
       {"mesh\nbox 0 0 0 1 1 1\nend\n", 2, "inside a mesh block"},
       {"floor 0 0 1 1 0\nmesh\nv 0 0 0\n", 2, "mesh has no 'end'"},
       {"mesh\nv 0 0 0 0\nend\n", 2, "unexpected '0'"},
+      // Numbers as written, not rounded to six digits.
+      {"box -1000001 0 0 1 1 1\n", 1, "coordinate -1000001 outside +-1000000"},
+      {"box 0 0 0 1 1 1 color 1.0000001 0 0\n", 1, "component 1.0000001 outside 0..1"},
+      {"box 0 0 0 1 1e999 1\n", 1, "'1e999' is beyond the largest number"},
+      // A NUL byte neither ends the number nor the message; binary is escaped.
+      {"box 0 0 0 1 1\0junk 1\n"sv, 1, "'1\\x00junk' is not a finite number"},
+      {"bx\x01\xff 0\n", 1, "unknown keyword 'bx\\x01\\xff'"},
   };
   for (const auto& c : cases) {
     try {
-      CompileMapText(c.Text, "levels/bad.vmap");
+      CompileMapText(std::string(c.Text), "levels/bad.vmap");
       ADD_FAILURE() << "accepted: " << c.Text;
     } catch (const TDataError& e) {
       const std::string what = e.what();

@@ -13,6 +13,7 @@
 #include "mapc/MapCompiler.h"
 #include "support/TempDir.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "obj/ObjModel.h"
 #include "support/TempDir.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -117,12 +118,51 @@ TEST(ObjImport, BadIndicesAndNumbersNameTheLine) {
       {"v 0 0 0\nv 1 zero 0\n", ":2: 'zero' is not a number"},
       {"v 0 0 0\nv 1 nan 0\n", ":2: coordinate 'nan' is not finite"},
       {"v 0 0\n", ":1: a vertex needs three coordinates"},
+      // Indices beyond 32 bits are not wrapped, nor read as negative.
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4294967297\n", ":4: face 1 corner 3 names vertex 4294967297 of 3"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 2147483648\n", ":4: face 1 corner 3 names vertex 2147483648 of 3"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 12345678901234567890\n",
+       ":4: face 1 corner 3: index '12345678901234567890' is too large"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1 2/99999999999 3\n", ":4: face 1 corner 2: index '99999999999' is too large"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n", ":4: face 1 corner 3 names vertex -4, but 3 vertices come before it"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 0\n", ":4: face 1 corner 3: index 0 names nothing (indices start at 1)"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3x\n", ":4: face 1 corner 3: '3x' is not a corner (v, v/t, v//n or v/t/n)"},
+      {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1/1/1 2 3\n", ":4: face 1 corner 1: '1/1/1/1/1' is not a corner"},
+      {"v 0 0 0\nhello world\n", ":2: 'hello' is not an OBJ statement"},
+      {"v 0 0 0\nv \x01\x02\n", ":2: byte 0x01 is not text (not an OBJ file)"},
   };
   for (const TCase& c : cases) {
     WriteText(dir.File("bad.obj"), c.Text);
     const std::string error = ErrorOf({dir.File("bad.obj")});
     EXPECT_NE(error.find(dir.File("bad.obj") + c.Expected), std::string::npos) << error;
   }
+}
+
+TEST(ObjImport, RandomBytesAreRefusedNotImportedAsAnEmptyModel) {
+  TTempDir dir;
+  std::string noise(200 * 1024, '\0');
+  uint64_t x = 88172645463325252ull;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  WriteText(dir.File("noise.obj"), noise);
+  const std::string error = ErrorOf({dir.File("noise.obj")});
+  EXPECT_EQ(error.rfind(dir.File("noise.obj") + ":1: ", 0), 0u) << error;
+  EXPECT_NE(error.find("not text"), std::string::npos) << error;
+}
+
+// A comment may follow the statement on its line.
+TEST(ObjImport, TrailingCommentsAreAccepted) {
+  TTempDir dir;
+  WriteText(dir.File("c.obj"), "# a triangle\nv 0 0 0 # origin\nv 1 0 0\nv 0 1 0\nvt 0.5 0.25 # uv\n"
+                               "vt 1 1#tight\nf 1/1 2/2 3/1 # the face\nf 3 2 1#\n");
+  const TObjekt m = ImportObjFrames({dir.File("c.obj")});
+  ASSERT_EQ(m.Faces.size(), 2u);
+  EXPECT_EQ(m.Frames[0][0].X, 0);
+  ASSERT_GE(m.TexCoords.size(), 2u);
+  EXPECT_EQ(m.TexCoords[0].U, 0.5);
+  EXPECT_EQ(m.TexCoords[1].V, 1);
 }
 
 TEST(ObjImport, QuadsAreCutIntoTwoTrianglesThatCoverThem) {

@@ -1,15 +1,20 @@
 // Every file start-up opens (each model, each picture, the world textures and
 // the map), replaced by a directory, by a file whose reading fails after it
-// was opened, or by a file without read permission: start-up stops with an
-// error naming the file as found on disk and the system's reason, before the
-// frame loop is installed. The readers themselves are checked the same way.
+// was opened, by a file without read permission, by a FIFO, by a device or by
+// a file that holds more than its size says: start-up stops with an error
+// naming the file as found on disk and the reason, before the frame loop is
+// installed. The readers themselves are checked the same way.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,19 +35,26 @@ namespace {
 // the superuser, whom permissions do not stop.
 const char* const FailingRead = "/proc/self/mem";
 
-enum class TFault { Directory, ReadFails, NoPermission };
+// A file whose size says 0 but which reads as text: it grows past its size
+// at open, as a log being written would.
+const char* const GrowingFile = "/proc/self/status";
+
+enum class TFault { Directory, ReadFails, NoPermission, Fifo, Device, Grows };
 
 struct TFaultCase {
   TFault Fault;
   const char* Name;
   const char* Failed; // what the error says could not be done
-  int Errno;
+  std::string Reason;
 };
 
 const TFaultCase Faults[] = {
-    {TFault::Directory, "a directory", "cannot read", EISDIR},
-    {TFault::ReadFails, "a file whose reading fails", "cannot read", EIO},
-    {TFault::NoPermission, "a file without read permission", "cannot open", EACCES},
+    {TFault::Directory, "a directory", "cannot read", std::strerror(EISDIR)},
+    {TFault::ReadFails, "a file whose reading fails", "cannot read", std::strerror(EIO)},
+    {TFault::NoPermission, "a file without read permission", "cannot open", std::strerror(EACCES)},
+    {TFault::Fifo, "a FIFO without a writer", "cannot read", "not a regular file (a FIFO)"},
+    {TFault::Device, "a link to /dev/zero", "cannot read", "not a regular file (a character device)"},
+    {TFault::Grows, "a file that grows while it is read", "cannot read", "the file grew while it was read"},
 };
 
 bool Skipped(TFault fault) { return fault == TFault::NoPermission && ::geteuid() == 0; }
@@ -57,8 +69,37 @@ void Break(const std::string& path, TFault fault) {
     WriteBytes(path, {0});
     ::chmod(path.c_str(), 0);
     break;
+  case TFault::Fifo: ::mkfifo(path.c_str(), 0600); break;
+  case TFault::Device: fs::create_symlink("/dev/zero", path); break;
+  case TFault::Grows: fs::create_symlink(GrowingFile, path); break;
   }
 }
+
+// A reader that waits for a FIFO's writer would hang the test: after 5 s a
+// writer comes and goes, the reader sees an empty file, and the test fails
+// on the error instead of hanging.
+class TFifoWatch {
+public:
+  TFifoWatch(const std::string& path, bool active) : Path(path) {
+    if (active) Watch = std::thread([this] { Run(); });
+  }
+  ~TFifoWatch() {
+    Done = true;
+    if (Watch.joinable()) Watch.join();
+  }
+
+private:
+  void Run() {
+    for (int i = 0; i < 500 && !Done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Done) return;
+    ADD_FAILURE() << Path << ": still waiting for a writer after 5 s";
+    const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  std::string Path;
+  std::atomic<bool> Done{false};
+  std::thread Watch;
+};
 
 // Every data file of the catalogue as start-up asks for it, after AppDir.
 std::vector<std::string> CatalogueFiles(int32_t worldTextures) {
@@ -96,11 +137,12 @@ TEST(DataPathFaults, EveryStartupFileStopsInitGameWithThePathAndTheReason) {
       Break(onDisk, fault.Fault);
 
       THeadless headless(dir.Path);
+      TFifoWatch watch(onDisk, fault.Fault == TFault::Fifo);
       try {
         InitGame();
         ADD_FAILURE() << file << " as " << fault.Name << ": no error";
       } catch (const TDataError& e) {
-        EXPECT_EQ(std::string(e.what()), onDisk + ": " + fault.Failed + ": " + std::strerror(fault.Errno))
+        EXPECT_EQ(std::string(e.what()), onDisk + ": " + fault.Failed + ": " + fault.Reason)
             << file << " as " << fault.Name;
       }
       EXPECT_FALSE(static_cast<bool>(Application.OnIdle)) << file << " as " << fault.Name;
@@ -123,11 +165,12 @@ TEST(DataPathFaults, EachReaderNamesThePathAndTheReason) {
       TTempDir dir;
       const std::string path = dir.File("E1M1.png");
       Break(path, fault.Fault);
+      TFifoWatch watch(path, fault.Fault == TFault::Fifo);
       try {
         read(path);
         ADD_FAILURE() << reader << " read " << fault.Name;
       } catch (const TDataError& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": " + fault.Failed + ": " + std::strerror(fault.Errno))
+        EXPECT_EQ(std::string(e.what()), path + ": " + fault.Failed + ": " + fault.Reason)
             << reader << " on " << fault.Name;
       }
     }

@@ -180,3 +180,109 @@ TEST(DamagedPicture, AChunkLengthPastTheEndIsRefusedWithoutAllocatingIt) {
   const std::string err = DecodeError(png, "font.png");
   EXPECT_EQ(err.rfind("font.png: ", 0), 0u) << err;
 }
+
+namespace {
+
+// Raw scan lines (each with its filter byte) as a zlib stream of stored
+// blocks, so that a test can make any picture libpng's writer would not.
+TBytes StoredZlib(const TBytes& raw) {
+  TBytes z = {0x78, 0x01};
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(raw.size() - at, 65535);
+    const bool last = at + n == raw.size();
+    z.push_back(last ? 1 : 0);
+    z.push_back(uint8_t(n)), z.push_back(uint8_t(n >> 8));
+    z.push_back(uint8_t(~n)), z.push_back(uint8_t(~n >> 8));
+    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
+  const uint32_t adler = b << 16 | a;
+  for (int s = 24; s >= 0; s -= 8) z.push_back(uint8_t(adler >> s));
+  return z;
+}
+
+// A one-row picture of 16-bit samples in the given colour type, with the
+// extra chunks placed before its pixel data.
+TBytes SixteenBitRow(uint32_t width, uint8_t colourType, const std::vector<uint16_t>& samples,
+                     const std::vector<TChunk>& extra = {}) {
+  TBytes header(13, 0);
+  PutBig32(&header[0], width);
+  PutBig32(&header[4], 1);
+  header[8] = 16;
+  header[9] = colourType;
+  TBytes row = {0}; // filter: none
+  for (uint16_t s : samples) row.push_back(uint8_t(s >> 8)), row.push_back(uint8_t(s));
+  std::vector<TChunk> chunks = {{"IHDR", header}};
+  chunks.insert(chunks.end(), extra.begin(), extra.end());
+  chunks.push_back({"IDAT", StoredZlib(row)});
+  chunks.push_back({"IEND", {}});
+  return Assemble(chunks);
+}
+
+TChunk Gamma(uint32_t gammaTimes100000) {
+  TChunk c{"gAMA", TBytes(4)};
+  PutBig32(c.Data.data(), gammaTimes100000);
+  return c;
+}
+
+} // namespace
+
+// What follows the end chunk is not part of the picture, whatever it looks
+// like; a cut before it still is a damaged file (tested above).
+TEST(PictureEdges, BytesAfterTheEndChunkAreIgnored) {
+  const TBytes png = Rgba4x3();
+  const TPicture clean = DecodePicture(png.data(), png.size(), "t0.png");
+  const TBytes trailers[] = {
+      {0},
+      {'j', 'u', 'n', 'k', '\n'},
+      {0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't'}, // a chunk claiming 2 GB
+      TBytes(5000, 0xAB),
+  };
+  for (const TBytes& trailer : trailers) {
+    TBytes padded = png;
+    padded.insert(padded.end(), trailer.begin(), trailer.end());
+    const TPicture again = DecodePicture(padded.data(), padded.size(), "t0.png");
+    EXPECT_EQ(again.Pixels, clean.Pixels) << trailer.size() << " trailing bytes";
+  }
+}
+
+// 16-bit samples without a gAMA chunk are taken as stored and scaled to 8
+// bits (0x8000 is 128, not brightened as linear light would be); a gAMA
+// chunk is honoured the same way for 16 and for 8 bits.
+TEST(PictureEdges, SixteenBitSamplesComeOutAsStored) {
+  struct TCase {
+    const char* Name;
+    TBytes Png;
+    TBytes Expected; // the one row, RGBA, 8 bits
+  };
+  const TCase cases[] = {
+      {"grey", SixteenBitRow(3, 0, {0x0000, 0x8000, 0xFFFF}),
+       {0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}},
+      {"grey+alpha", SixteenBitRow(2, 4, {0x8000, 0x4000, 0x2000, 0xFFFF}), {128, 128, 128, 64, 32, 32, 32, 255}},
+      {"rgb", SixteenBitRow(1, 2, {0x8000, 0x4000, 0xC000}), {128, 64, 191, 255}},
+      {"rgba", SixteenBitRow(2, 6, {0x8000, 0x4000, 0x0000, 0x8000, 0x1234, 0xFEDC, 0x7F7F, 0x0000}),
+       {128, 64, 0, 128, 18, 254, 127, 0}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(DecodePicture(c.Png.data(), c.Png.size(), c.Name).Pixels, c.Expected) << c.Name;
+
+  // The same grey ramp in 16 and in 8 bits, each saying its samples are
+  // linear light: both come out converted alike.
+  std::vector<uint16_t> wide;
+  TBytes narrowRow = {0};
+  for (int v = 0; v < 256; v += 17) wide.push_back(uint16_t(v * 257)), narrowRow.push_back(uint8_t(v));
+  const TBytes png16 = SixteenBitRow(static_cast<uint32_t>(wide.size()), 0, wide, {Gamma(100000)});
+  TBytes header(13, 0);
+  PutBig32(&header[0], static_cast<uint32_t>(wide.size()));
+  PutBig32(&header[4], 1);
+  header[8] = 8;
+  const TBytes png8 = Assemble({{"IHDR", header}, Gamma(100000), {"IDAT", StoredZlib(narrowRow)}, {"IEND", {}}});
+  const TBytes from16 = DecodePicture(png16.data(), png16.size(), "16.png").Pixels;
+  const TBytes from8 = DecodePicture(png8.data(), png8.size(), "8.png").Pixels;
+  ASSERT_EQ(from16.size(), from8.size());
+  for (size_t i = 0; i < from16.size(); ++i) EXPECT_NEAR(from16[i], from8[i], 1) << "byte " << i;
+  EXPECT_GT(from16[4 * 8], 128) << "linear mid-grey is brightened for display";
+}

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "state/GameState.h"
 #include "sim/SimScript.h"
 #include "sim/SimState.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -21,21 +26,28 @@ std::string ErrorOf(const std::string& script) {
 }
 
 TEST(SimScript, ErrorsNameTheLineAndTheFault) {
+  using namespace std::literals;
   struct TCase {
-    const char* Script;
+    std::string_view Script;
     const char* Message;
   };
   const TCase cases[] = {
       {"jmp 3", "script:1: unknown command 'jmp'"},
-      {"frame\n\n# comment\nstep -5", "script:4: bad number '-5' (milliseconds, 0 or more)"},
-      {"wait soon", "script:1: bad number 'soon' (milliseconds, 0 or more)"},
-      {"frame 0", "script:1: bad number '0' (a frame count, 1 or more)"},
+      {"frame\n\n# comment\nstep -5", "script:4: bad number '-5' (milliseconds, 0 to 1000000000)"},
+      {"wait soon", "script:1: bad number 'soon' (milliseconds, 0 to 1000000000)"},
+      {"step 1000000000.001", "script:1: bad number '1000000000.001' (milliseconds, 0 to 1000000000)"},
+      {"frame 0", "script:1: bad number '0' (a frame count, 1 to 100000000)"},
+      {"frame 2147483647", "script:1: bad number '2147483647' (a frame count, 1 to 100000000)"},
       {"frame 2 3", "script:1: usage: frame [N]"},
       {"step", "script:1: usage: step MS"},
       {"down Q", "script:1: unknown key 'Q'"},
       {"up 256", "script:1: unknown key '256'"},
       {"mouse 5", "script:1: usage: mouse DX DY"},
-      {"cursor 10 y", "script:1: bad number 'y'"},
+      {"cursor 10 y", "script:1: bad number 'y' (pixels, -1000000 to 1000000)"},
+      {"mouse 1000001 0", "script:1: bad number '1000001' (pixels, -1000000 to 1000000)"},
+      // Quoted bytes are escaped: a NUL does not cut the message short.
+      {"fr\0me 3"sv, "script:1: unknown command 'fr\\x00me'"},
+      {"down \x1b[2J\xff", "script:1: unknown key '\\x1b[2J\\xff'"},
       {"active 2", "script:1: bad number '2' (0 or 1)"},
       {"set Nope 1", "script:1: unknown name 'Nope'"},
       {"set PlayerHealth 3.5",
@@ -56,7 +68,7 @@ TEST(SimScript, ErrorsNameTheLineAndTheFault) {
       {"dump now", "script:1: usage: dump"},
       {"shot", "script:1: usage: shot FILE.png"},
   };
-  for (const TCase& c : cases) EXPECT_EQ(ErrorOf(c.Script), c.Message) << c.Script;
+  for (const TCase& c : cases) EXPECT_EQ(ErrorOf(std::string(c.Script)), c.Message) << c.Script;
 }
 
 TEST(SimScript, ParsesCommandsWithDefaultsCommentsAndKeyNames) {
@@ -201,3 +213,27 @@ TEST_F(SimStateTest, AnEntityPastItsListIsAReadableError) {
 }
 
 } // namespace
+
+// The script file is read like every data file: a directory, a FIFO without
+// a writer or a device is refused at once with its name, status 2, instead of
+// running an empty script or waiting for ever.
+TEST(SimScript, AScriptThatIsNotARegularFileIsRefused) {
+  using namespace std::chrono_literals;
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("dir"));
+  ::mkfifo(dir.File("fifo").c_str(), 0600);
+  std::filesystem::create_symlink("/dev/zero", dir.File("zero"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"dir", "Is a directory"},
+      {"fifo", "not a regular file (a FIFO)"},
+      {"zero", "not a regular file (a character device)"},
+  };
+  for (const auto& [name, reason] : cases) {
+    TProcess sim({std::string(VRESK_BIN_DIR) + "/vresk-sim", dir.File(name)}, EnvironmentFor(""), dir.File("out"),
+                 dir.File("err"));
+    ASSERT_TRUE(sim.WaitFor(5000ms)) << name << ": still running after 5 s";
+    EXPECT_EQ(sim.ExitStatus(), 2) << name;
+    const std::string err = ReadText(dir.File("err"));
+    EXPECT_NE(err.find(dir.File(name) + ": cannot read: " + reason), std::string::npos) << err;
+  }
+}

@@ -127,6 +127,31 @@ TEST(Startup, WorldTexturesCountUpToTheFirstMissingFile) {
   }
 }
 
+// A link that cannot be followed where a world texture lies is an entry all
+// the same: start-up stops on it with its name and the reason, rather than
+// ending the count there and blaming the piece that asks for the texture.
+TEST(Startup, AWorldTextureLinkThatCannotBeFollowedIsNamed) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"t3.png", "Too many levels of symbolic links"}, // a link to itself
+      {"nowhere.png", "No such file or directory"},
+  };
+  for (const auto& [target, reason] : cases) {
+    TTempDir dir;
+    TMap map = SmallMap();
+    map.Objects[0]->TextureIndex = 3;
+    WriteDataSet(dir.Path, map, 3);
+    const std::string link = dir.Path + "/data/Textures/t3.png";
+    fs::create_symlink(target, link);
+    THeadless headless(dir.Path);
+    try {
+      InitGame();
+      ADD_FAILURE() << target << ": no error";
+    } catch (const TDataError& e) {
+      EXPECT_EQ(std::string(e.what()), link + ": cannot open: " + reason);
+    }
+  }
+}
+
 TEST(Startup, DataFaultsStopInitGameWithANamedError) {
   const auto removeFile = [](const char* relative) {
     return [relative](const std::string& root) { ASSERT_TRUE(fs::remove(root + "/" + relative)); };

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 TEST(DataFiles, BytesComeBackExactlyAndRewritingTruncates) {

@@ -13,6 +13,7 @@
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
 #include "world/Map.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -128,6 +129,7 @@ TEST_F(MapFile, SmallMapLoadsPieceAndMonsterInPlace) {
 TEST_F(MapFile, EntitiesStartFromTheirInitialValues) {
   // The file holds only kind, position, rotation and scale; whatever state an
   // entity had when it was written does not come back.
+  const std::vector<double> Drops(FallTableLength, -1);
   TMap src;
   for (auto* list : {&src.Monsters, &src.Decos}) {
     auto e = Entity(2);
@@ -139,7 +141,7 @@ TEST_F(MapFile, EntitiesStartFromTheirInitialValues) {
     e->FallStart = 8;
     e->Health = -7;
     e->Falling = true;
-    e->FallTable[10000] = 1.5;
+    e->FallTable.Start(&Drops[0], 1.5);
     list->push_back(std::move(e));
   }
   const std::vector<uint8_t> bytes = SerializeMap(src);
@@ -158,7 +160,7 @@ TEST_F(MapFile, EntitiesStartFromTheirInitialValues) {
     EXPECT_EQ(e.Health, 50);
     EXPECT_FALSE(e.Falling);
     ASSERT_EQ(e.FallTable.size(), 10001u);
-    EXPECT_TRUE(std::all_of(e.FallTable.begin(), e.FallTable.end(), [](double h) { return h == 0; }));
+    for (size_t i = 0; i < e.FallTable.size(); ++i) ASSERT_EQ(e.FallTable[i], 0) << i;
   }
 }
 

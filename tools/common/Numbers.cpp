@@ -72,7 +72,9 @@ bool ParseReal(std::string_view text, double& out) {
 bool ParseFiniteReal(std::string_view text, double& out) {
   bool rangeError = false;
   double v = 0;
-  if (!Real(text, v, rangeError) || rangeError || !std::isfinite(v)) return false;
+  // strtod reports a range error for subnormal results too (4.9e-324): those
+  // are numbers; only a rounding to zero or to infinity is refused.
+  if (!Real(text, v, rangeError) || (rangeError && v == 0) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -3,10 +3,12 @@
 #include "inspect/Inspect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "app/Unit1.h"
 #include "common/Args.h"
@@ -79,6 +81,15 @@ private:
   bool Any = false;
 };
 
+// A map report lists at most this many pieces and entities of each list: a
+// report of every one of 100 000 would cost 25 times the map's size.
+constexpr size_t MaxListed = 1000;
+
+// The zero-area check tests at most this many faces in frames per vertex
+// record and face of the mesh, plus a fixed allowance.
+constexpr uint64_t ZeroAreaTestsPerRecord = 16;
+constexpr uint64_t ZeroAreaTestsFree = 1000000;
+
 // Zero against the size of the triangle, so that rounding in a face whose
 // corners lie on one line still counts as zero.
 bool ZeroArea(const std::vector<TGLVectord3>& p, const TFace& f) {
@@ -118,22 +129,53 @@ void CheckMesh(const TObjekt& mesh, const std::string& owner, TWarnings& w) {
                 " not finite (first: " + std::to_string(firstTex) + ")");
 
   // A face that collapses in some frames is animation; one that is flat in
-  // every frame is never seen.
+  // every frame is never seen. Faces with the same corners share one answer,
+  // so each distinct corner triple is tested once; and a budget in proportion
+  // to the mesh keeps a hostile file (many frames of faces that are flat in
+  // all but the last) from costing minutes: when it runs out, the warning
+  // says how far the check got.
+  if (mesh.Frames.empty() || mesh.Faces.empty()) return;
+  size_t vertexRecords = 0;
+  for (const auto& frame : mesh.Frames) vertexRecords += frame.size();
+  const uint64_t budget = ZeroAreaTestsPerRecord * (vertexRecords + mesh.Faces.size()) + ZeroAreaTestsFree;
+  uint64_t tests = 0;
+  struct TCornersHash {
+    size_t operator()(const std::array<int32_t, 3>& c) const {
+      uint64_t h = static_cast<uint32_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+      h ^= static_cast<uint32_t>(c[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+      h ^= static_cast<uint32_t>(c[2]) * 0x165667B19E3779F9ull + (h >> 31);
+      return static_cast<size_t>(h);
+    }
+  };
+  std::unordered_map<std::array<int32_t, 3>, bool, TCornersHash> known;
   int64_t flat = 0;
-  size_t firstFlat = 0;
-  for (size_t i = 0; i < mesh.Faces.size() && !mesh.Frames.empty(); ++i) {
-    bool always = true;
-    for (const auto& frame : mesh.Frames)
-      if (!ZeroArea(frame, mesh.Faces[i])) {
-        always = false;
-        break;
+  size_t firstFlat = 0, checked = 0;
+  for (; checked < mesh.Faces.size(); ++checked) {
+    const TFace& face = mesh.Faces[checked];
+    const std::array<int32_t, 3> corners{face.V0, face.V1, face.V2};
+    auto it = known.find(corners);
+    if (it == known.end()) {
+      if (tests + mesh.Frames.size() > budget) break;
+      bool always = true;
+      for (const auto& frame : mesh.Frames) {
+        ++tests;
+        if (!ZeroArea(frame, face)) {
+          always = false;
+          break;
+        }
       }
-    if (always && flat++ == 0) firstFlat = i;
+      it = known.emplace(corners, always).first;
+    }
+    if (it->second && flat++ == 0) firstFlat = checked;
   }
   if (flat > 0)
     w.push_back(owner + ": " + Plural(flat, "face has", "faces have") + " zero area" +
                 (mesh.Frames.size() > 1 ? " in every frame" : "") + " (first: face " + std::to_string(firstFlat) +
                 ")");
+  if (checked < mesh.Faces.size())
+    w.push_back(owner + ": zero-area check stopped after " + std::to_string(tests) + " face tests, at face " +
+                std::to_string(checked) + " of " + std::to_string(mesh.Faces.size()) +
+                " (too many distinct faces times frames)");
 }
 
 struct TRole {
@@ -211,11 +253,12 @@ TReport EntityList(const std::vector<std::unique_ptr<TMultiOb>>& list, const cha
   for (size_t i = 0; i < list.size(); ++i) {
     const TMultiOb& e = *list[i];
     const std::string owner = std::string(what) + " " + std::to_string(i);
-    a.Push(TReport::Object()
-               .Add("kind", TReport::Int(e.Kind))
-               .Add("position", TReport::Vector(e.Position.X, e.Position.Y, e.Position.Z))
-               .Add("rotation", TReport::Vector(e.Rotation.X, e.Rotation.Y, e.Rotation.Z))
-               .Add("scale", TReport::Vector(e.Scale.X, e.Scale.Y, e.Scale.Z)));
+    if (i < MaxListed)
+      a.Push(TReport::Object()
+                 .Add("kind", TReport::Int(e.Kind))
+                 .Add("position", TReport::Vector(e.Position.X, e.Position.Y, e.Position.Z))
+                 .Add("rotation", TReport::Vector(e.Rotation.X, e.Rotation.Y, e.Rotation.Z))
+                 .Add("scale", TReport::Vector(e.Scale.X, e.Scale.Y, e.Scale.Z)));
     if (e.Kind < 0 || e.Kind >= kinds)
       w.push_back(owner + ": kind " + std::to_string(e.Kind) + " has no model (the game has " +
                   Plural(kinds, "model", "models") + " for it) and refuses to start");
@@ -239,14 +282,15 @@ TReport MapReport(const TMap& map, const std::string& file, int32_t worldTexture
     TBounds b;
     b.Add(p);
     all.Add(p);
-    pieces.Push(TReport::Object()
-                    .Add("kind", TReport::Int(p.PieceKind))
-                    .Add("use", TReport::Str(PieceUse(p.PieceKind)))
-                    .Add("colour", TReport::Vector(p.Color.X, p.Color.Y, p.Color.Z))
-                    .Add("texture", TReport::Int(p.TextureIndex))
-                    .Add("vertices", TReport::Int(p.VertexCount()))
-                    .Add("faces", TReport::Int(p.FaceCount()))
-                    .Add("bounds", b.Report()));
+    if (i < MaxListed)
+      pieces.Push(TReport::Object()
+                      .Add("kind", TReport::Int(p.PieceKind))
+                      .Add("use", TReport::Str(PieceUse(p.PieceKind)))
+                      .Add("colour", TReport::Vector(p.Color.X, p.Color.Y, p.Color.Z))
+                      .Add("texture", TReport::Int(p.TextureIndex))
+                      .Add("vertices", TReport::Int(p.VertexCount()))
+                      .Add("faces", TReport::Int(p.FaceCount()))
+                      .Add("bounds", b.Report()));
     if (worldTextures >= 0 && (p.TextureIndex < 0 || p.TextureIndex >= worldTextures))
       w.push_back(owner + ": TextureIndex " + std::to_string(p.TextureIndex) + " has no picture (" +
                   (worldTextures == 0   ? std::string("there are no world textures")
@@ -262,6 +306,13 @@ TReport MapReport(const TMap& map, const std::string& file, int32_t worldTexture
   r.Add("monsters", EntityList(map.Monsters, "monster", "MonsterModels", w));
   r.Add("plants", EntityList(map.Plants, "plant", "PlantModels", w));
   r.Add("decorations", EntityList(map.Decos, "decoration", "DecoModels", w));
+  // Past the listing limit only the counts are given; every entry is checked.
+  const std::pair<const char*, size_t> counts[] = {{"pieces_not_listed", map.Objects.size()},
+                                                   {"monsters_not_listed", map.Monsters.size()},
+                                                   {"plants_not_listed", map.Plants.size()},
+                                                   {"decorations_not_listed", map.Decos.size()}};
+  for (const auto& [key, count] : counts)
+    if (count > MaxListed) r.Add(key, TReport::Int(static_cast<int64_t>(count - MaxListed)));
   if (!map.Monsters.empty() && map.Objects.empty())
     w.push_back("the map has monsters but no pieces for them to stand on; the game refuses to start");
   return r;

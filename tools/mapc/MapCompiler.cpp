@@ -5,10 +5,12 @@
 #include "mapc/MapCompiler.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <new>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "common/Numbers.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -261,8 +264,10 @@ protected:
     Pos = 0;
   }
 
+  // What is quoted from the text is printed escaped: a NUL byte cannot cut the
+  // message short, nor binary reach the terminal.
   [[noreturn]] void Fail(const std::string& what) const {
-    throw TDataError(File + ":" + std::to_string(LineNo) + ": " + what);
+    throw TDataError(File + ":" + std::to_string(LineNo) + ": " + Printable(what, std::string::npos));
   }
 
   static std::vector<std::string> Split(const std::string& line) {
@@ -285,6 +290,15 @@ protected:
   const std::string& Next() { return Tokens[Pos++]; }
 
   static bool ParseDouble(const std::string& s, double& out) { return ParseFiniteReal(s, out); }
+  // Shortest text that reads back as the same double: -1000001, not -1e+06.
+  static std::string Exact(double d) {
+    char buf[400];
+    const double a = std::fabs(d);
+    const bool plain = a == 0 || (a >= 1e-5 && a < 1e17);
+    const auto r = plain ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+  }
   bool PeekNumber() const {
     double d;
     return !AtEnd() && ParseDouble(Tokens[Pos], d);
@@ -294,7 +308,12 @@ protected:
     if (AtEnd()) Fail(what + ": expected a number, found end of line");
     const std::string& s = Next();
     double d;
-    if (!ParseDouble(s, d)) Fail(what + ": '" + s + "' is not a finite number");
+    if (!ParseDouble(s, d)) {
+      double v = 0;
+      if (ParseReal(s, v) && std::isinf(v) && s.find_first_of("iI") == std::string::npos)
+        Fail(what + ": '" + s + "' is beyond the largest number (about 1.8e308)");
+      Fail(what + ": '" + s + "' is not a finite number");
+    }
     return d;
   }
   int32_t Whole(const std::string& what, int64_t lo, int64_t hi) {
@@ -319,11 +338,7 @@ protected:
   std::vector<double> Coordinates(const std::string& what, size_t n) {
     std::vector<double> v = Numbers(what, n);
     for (double d : v)
-      if (std::fabs(d) > MaxCoordinate) {
-        std::ostringstream s;
-        s << what << ": coordinate " << d << " outside +-" << MaxCoordinate;
-        Fail(s.str());
-      }
+      if (std::fabs(d) > MaxCoordinate) Fail(what + ": coordinate " + Exact(d) + " outside +-" + Exact(MaxCoordinate));
     return v;
   }
   TGLVectord3 Colour(const std::string& what) {
@@ -335,11 +350,7 @@ protected:
     }
     std::vector<double> v = Numbers(what, 3);
     for (double c : v) {
-      if (c < 0 || c > 1) {
-        std::ostringstream s;
-        s << what << ": component " << c << " outside 0..1";
-        Fail(s.str());
-      }
+      if (c < 0 || c > 1) Fail(what + ": component " + Exact(c) + " outside 0..1");
     }
     return {v[0], v[1], v[2]};
   }
@@ -705,5 +716,10 @@ TMap CompileMapText(const std::string& text, const std::string& fileNameForError
 
 TMap CompileMapFile(const std::string& path) {
   std::vector<uint8_t> bytes = ReadWholeFile(path);
-  return CompileMapText(std::string(bytes.begin(), bytes.end()), path);
+  // The map is bounded by the text; only a machine short of memory gets here.
+  try {
+    return CompileMapText(std::string(bytes.begin(), bytes.end()), path);
+  } catch (const std::bad_alloc&) {
+    throw TDataError(path + ": not enough memory to compile it");
+  }
 }

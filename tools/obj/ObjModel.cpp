@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "common/Args.h"
 #include "common/Numbers.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -41,11 +43,18 @@ struct TObjFile {
 // double by a few units in the last place, so the "v" and "vt" lines are read
 // a second time here with a correctly rounded parser. The library's share is
 // the face structure: index forms, relative indices, groups.
+struct TScanCorner {
+  int64_t V = 0;  // from 0
+  int64_t T = -1; // from 0; -1: none
+};
+
 struct TNumberScan {
   std::vector<TGLVectord3> Vertices;
   std::vector<TGLVectord2> TexCoords;
   std::vector<int64_t> FaceLines;      // polygons of three or more corners
   std::vector<uint32_t> FaceCorners;
+  std::vector<TScanCorner> Corners;    // of those polygons, in order
+  std::string Text;                    // the file without its comments, for the library
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -62,18 +71,98 @@ std::vector<std::string_view> Tokens(std::string_view s) {
   return out;
 }
 
+std::string At(const std::string& path, int64_t line) { return path + ":" + std::to_string(line) + ": "; }
+
 double ParseCoordinate(std::string_view token, const std::string& path, int64_t line) {
   double value = 0;
-  if (!ParseReal(token, value))
-    throw TDataError(path + ":" + std::to_string(line) + ": '" + std::string(token) + "' is not a number");
+  if (!ParseReal(token, value)) throw TDataError(At(path, line) + "'" + Printable(token) + "' is not a number");
   if (!std::isfinite(value))
-    throw TDataError(path + ":" + std::to_string(line) + ": coordinate '" + std::string(token) +
-                     "' is not finite");
+    throw TDataError(At(path, line) + "coordinate '" + Printable(token) + "' is not finite");
   return value;
+}
+
+// The statements of the OBJ format; a line that starts with anything else is
+// not OBJ (random bytes, another format), and the file is refused rather than
+// read as an empty model.
+bool IsObjStatement(std::string_view word) {
+  static const char* const Words[] = {
+      "v",     "vt",    "vn",       "vp",       "f",   "fo",      "l",      "p",          "g",         "o",
+      "s",     "mg",    "mtllib",   "usemtl",   "cstype", "deg",  "bmat",   "step",       "curv",      "curv2",
+      "surf",  "parm",  "trim",     "hole",     "scrv", "sp",     "end",    "con",        "bevel",     "c_interp",
+      "d_interp", "lod", "maplib",  "usemap",   "shadow_obj", "trace_obj", "ctech", "stech", "call", "csh"};
+  for (const char* w : Words)
+    if (word == w) return true;
+  return false;
+}
+
+// An index as written: an optional sign and up to ten digits. More digits are
+// refused outright, so that no index is ever wrapped to 32 bits.
+bool ParseIndex(std::string_view text, int64_t& out, bool& tooLarge) {
+  tooLarge = false;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  while (text.size() > 1 && text[0] == '0') text.remove_prefix(1);
+  if (text.size() > 10) {
+    tooLarge = true;
+    return true;
+  }
+  int64_t v = 0;
+  for (char c : text) v = v * 10 + (c - '0');
+  out = negative ? -v : v;
+  return true;
+}
+
+// One corner of an "f" line (v, v/t, v//n or v/t/n), resolved against the
+// counts read so far for relative indices; positive ones are checked against
+// the whole file's counts afterwards.
+TScanCorner ParseCorner(std::string_view token, size_t vertices, size_t texCoords, const std::string& where) {
+  std::string_view parts[3];
+  size_t n = 0, from = 0;
+  for (size_t i = 0; i <= token.size(); ++i)
+    if (i == token.size() || token[i] == '/') {
+      if (n >= 3) n = 4; // too many parts: not a corner
+      else parts[n++] = token.substr(from, i - from);
+      from = i + 1;
+    }
+  const bool shape = n >= 1 && n <= 3 && !parts[0].empty() && (n != 2 || !parts[1].empty()) &&
+                     (n != 3 || !parts[2].empty());
+  const std::string notCorner = where + ": '" + Printable(token) + "' is not a corner (v, v/t, v//n or v/t/n)";
+  if (!shape) throw TDataError(notCorner);
+
+  TScanCorner corner;
+  auto resolve = [&](std::string_view text, size_t before, const char* what, const char* whats) {
+    int64_t v = 0;
+    bool tooLarge = false;
+    if (!ParseIndex(text, v, tooLarge)) throw TDataError(notCorner);
+    if (tooLarge) throw TDataError(where + ": index '" + Printable(text) + "' is too large");
+    if (v == 0) throw TDataError(where + ": index 0 names nothing (indices start at 1)");
+    if (v > 0) return v - 1;
+    if (-v > static_cast<int64_t>(before))
+      throw TDataError(where + " names " + what + " " + std::to_string(v) + ", but " + std::to_string(before) + " " +
+                       whats + " come before it");
+    return static_cast<int64_t>(before) + v;
+  };
+  corner.V = resolve(parts[0], vertices, "vertex", "vertices");
+  if (n >= 2 && !parts[1].empty())
+    corner.T = resolve(parts[1], texCoords, "texture coordinate", "texture coordinates");
+  if (n == 3) {
+    int64_t unused = 0;
+    bool tooLarge = false;
+    if (!ParseIndex(parts[2], unused, tooLarge)) throw TDataError(notCorner);
+    if (tooLarge) throw TDataError(where + ": index '" + Printable(parts[2]) + "' is too large");
+  }
+  return corner;
 }
 
 TNumberScan ScanNumbers(const std::string& text, const std::string& path) {
   TNumberScan scan;
+  scan.Text.reserve(text.size());
   int64_t line = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -84,30 +173,64 @@ TNumberScan ScanNumbers(const std::string& text, const std::string& path) {
     pos = end + 1;
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++pos;
 
+    // A comment runs from "#" to the end of its line, after a statement too.
+    if (const size_t hash = s.find('#'); hash != std::string_view::npos) s = s.substr(0, hash);
+    for (char c : s) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if ((u < 0x20 && c != '\t' && c != '\f' && c != '\v') || u == 0x7f) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", u);
+        throw TDataError(At(path, line) + "byte " + hex + " is not text (not an OBJ file)");
+      }
+    }
+    scan.Text.append(s);
+    scan.Text.push_back('\n');
+
     while (!s.empty() && IsBlank(s[0])) s.remove_prefix(1);
-    if (s.size() < 2) continue;
-    if (s[0] == 'v' && IsBlank(s[1])) {
-      const auto t = Tokens(s.substr(2));
-      if (t.size() < 3)
-        throw TDataError(path + ":" + std::to_string(line) + ": a vertex needs three coordinates");
-      scan.Vertices.push_back(
-          {ParseCoordinate(t[0], path, line), ParseCoordinate(t[1], path, line), ParseCoordinate(t[2], path, line)});
-    } else if (s.size() >= 3 && s[0] == 'v' && s[1] == 't' && IsBlank(s[2])) {
-      const auto t = Tokens(s.substr(3));
-      if (t.empty())
-        throw TDataError(path + ":" + std::to_string(line) + ": a texture coordinate needs a value");
-      scan.TexCoords.push_back({ParseCoordinate(t[0], path, line), t.size() > 1 ? ParseCoordinate(t[1], path, line) : 0.0});
-    } else if (s[0] == 'f' && IsBlank(s[1])) {
-      const auto t = Tokens(s.substr(2));
-      if (t.size() > 255)
-        throw TDataError(path + ":" + std::to_string(line) + ": a polygon of " + std::to_string(t.size()) +
+    if (s.empty()) continue;
+    const std::vector<std::string_view> words = Tokens(s);
+    if (!IsObjStatement(words[0]))
+      throw TDataError(At(path, line) + "'" + Printable(words[0]) + "' is not an OBJ statement");
+    if (words[0] == "v") {
+      if (words.size() < 4) throw TDataError(At(path, line) + "a vertex needs three coordinates");
+      scan.Vertices.push_back({ParseCoordinate(words[1], path, line), ParseCoordinate(words[2], path, line),
+                               ParseCoordinate(words[3], path, line)});
+    } else if (words[0] == "vt") {
+      if (words.size() < 2) throw TDataError(At(path, line) + "a texture coordinate needs a value");
+      scan.TexCoords.push_back(
+          {ParseCoordinate(words[1], path, line), words.size() > 2 ? ParseCoordinate(words[2], path, line) : 0.0});
+    } else if (words[0] == "f") {
+      const size_t corners = words.size() - 1;
+      if (corners > 255)
+        throw TDataError(At(path, line) + "a polygon of " + std::to_string(corners) +
                          " corners; at most 255 are supported");
-      if (t.size() >= 3) {
+      const std::string face = path + ":" + std::to_string(line) + ": face " + std::to_string(scan.FaceLines.size() + 1);
+      std::vector<TScanCorner> parsed;
+      for (size_t k = 0; k < corners; ++k)
+        parsed.push_back(ParseCorner(words[k + 1], scan.Vertices.size(), scan.TexCoords.size(),
+                                     face + " corner " + std::to_string(k + 1)));
+      if (corners >= 3) {
         scan.FaceLines.push_back(line);
-        scan.FaceCorners.push_back(static_cast<uint32_t>(t.size()));
+        scan.FaceCorners.push_back(static_cast<uint32_t>(corners));
+        scan.Corners.insert(scan.Corners.end(), parsed.begin(), parsed.end());
       }
     }
   }
+
+  // Positive indices may name vertices defined further down.
+  size_t at = 0;
+  for (size_t i = 0; i < scan.FaceLines.size(); ++i)
+    for (uint32_t k = 0; k < scan.FaceCorners[i]; ++k, ++at) {
+      const TScanCorner& c = scan.Corners[at];
+      const std::string where = At(path, scan.FaceLines[i]) + "face " + std::to_string(i + 1) + " corner " +
+                                std::to_string(k + 1);
+      if (c.V >= static_cast<int64_t>(scan.Vertices.size()))
+        throw TDataError(where + " names vertex " + std::to_string(c.V + 1) + " of " +
+                         std::to_string(scan.Vertices.size()));
+      if (c.T >= static_cast<int64_t>(scan.TexCoords.size()))
+        throw TDataError(where + " names texture coordinate " + std::to_string(c.T + 1) + " of " +
+                         std::to_string(scan.TexCoords.size()));
+    }
   return scan;
 }
 
@@ -134,11 +257,11 @@ TObjFile ReadObjFile(const std::string& path) {
   std::vector<tinyobj::shape_t> shapes;
   std::vector<tinyobj::material_t> materials;
   std::string warn, err;
-  std::istringstream in(text);
+  std::istringstream in(scan.Text);
   TNoMaterials noMaterials;
   if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, &noMaterials,
                         /*triangulate=*/false, /*default_vcols_fallback=*/false))
-    throw TDataError(path + ": not a readable OBJ file (" + FirstLine(err) + ")");
+    throw TDataError(path + ": not a readable OBJ file (" + Printable(FirstLine(err)) + ")");
   if (attrib.vertices.size() != 3 * scan.Vertices.size() || attrib.texcoords.size() != 2 * scan.TexCoords.size())
     throw TDataError(path + ": the vertex lines could not be read consistently");
 
@@ -168,6 +291,12 @@ TObjFile ReadObjFile(const std::string& path) {
   for (size_t i = 0; linesKnown && i < file.PolygonSizes.size(); ++i)
     linesKnown = scan.FaceCorners[i] == file.PolygonSizes[i];
   file.PolygonLines = linesKnown ? scan.FaceLines : std::vector<int64_t>(file.PolygonSizes.size(), 0);
+  // The scan checked every index; the library must have read the same ones.
+  if (linesKnown) {
+    for (size_t i = 0; i < file.Corners.size(); ++i)
+      if (file.Corners[i].V != scan.Corners[i].V || file.Corners[i].T != scan.Corners[i].T)
+        throw TDataError(path + ": the polygons could not be read consistently");
+  }
 
   const size_t vertexCount = file.Vertices.size();
   const size_t texCount = file.TexCoords.size();
@@ -323,7 +452,11 @@ TObjekt ImportObjFrames(const std::vector<std::string>& paths, TObjImportNotes* 
   std::vector<TObjFile> files;
   files.reserve(paths.size());
   for (size_t f = 0; f < paths.size(); ++f) {
-    files.push_back(ReadObjFile(paths[f]));
+    try {
+      files.push_back(ReadObjFile(paths[f]));
+    } catch (const std::bad_alloc&) {
+      throw TDataError(paths[f] + ": not enough memory to import it");
+    }
     if (f > 0) CheckSameLayout(files[0], files[f], f);
   }
   const TObjFile& first = files[0];

@@ -9,6 +9,7 @@
 
 #include "common/Numbers.h"
 #include "platform/Platform.h"
+#include "world/DataError.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ namespace {
 // far past anything a replay needs, and far from overflowing the counter.
 constexpr int64_t MaxMicroseconds = int64_t(1000000) * 1000 * 1000;
 constexpr int64_t MaxFrames = 100000000;
+constexpr int64_t MaxPixels = 1000000;
 
 struct TCommandName {
   const char* Name;
@@ -68,7 +70,9 @@ int Key(const std::string& word, int line) {
 
 int64_t Pixels(const std::string& word, int line) {
   int64_t v = 0;
-  if (!WholeNumber(word, -1000000, 1000000, v)) throw TSimScriptError(line, "bad number '" + word + "'");
+  if (!WholeNumber(word, -MaxPixels, MaxPixels, v))
+    throw TSimScriptError(line, "bad number '" + word + "' (pixels, " + std::to_string(-MaxPixels) + " to " +
+                                    std::to_string(MaxPixels) + ")");
   return v;
 }
 
@@ -93,13 +97,13 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
   case TSimOp::Wait:
     Expect(words, 1, 1, line, c.Op == TSimOp::Step ? "step MS" : "wait MS");
     if (!Milliseconds(words[1], c.A))
-      throw TSimScriptError(line, "bad number '" + words[1] + "' (milliseconds, 0 or more)");
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (milliseconds, 0 to " + std::to_string(MaxMicroseconds / 1000) + ")");
     break;
   case TSimOp::Frame:
     Expect(words, 0, 1, line, "frame [N]");
     c.A = 1;
     if (words.size() == 2 && !WholeNumber(words[1], 1, MaxFrames, c.A))
-      throw TSimScriptError(line, "bad number '" + words[1] + "' (a frame count, 1 or more)");
+      throw TSimScriptError(line, "bad number '" + words[1] + "' (a frame count, 1 to " + std::to_string(MaxFrames) + ")");
     break;
   case TSimOp::Down:
   case TSimOp::Up:
@@ -146,8 +150,19 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
 TSimScriptError::TSimScriptError(int line, const std::string& what)
     : std::runtime_error(SimScriptMessage(line, what)), Line(line) {}
 
+// What is quoted from the script is printed escaped: a NUL byte cannot cut
+// the message short, nor binary reach the terminal.
+namespace {
+std::string& ScriptName() {
+  static std::string name = "script";
+  return name;
+}
+} // namespace
+
+void SetSimScriptName(const std::string& name) { ScriptName() = name; }
+
 std::string SimScriptMessage(int line, const std::string& what) {
-  return "script:" + std::to_string(line) + ": " + what;
+  return ScriptName() + ":" + std::to_string(line) + ": " + Printable(what, std::string::npos);
 }
 
 int SimKeyCode(const std::string& name) {

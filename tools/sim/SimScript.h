@@ -52,5 +52,8 @@ std::vector<TSimCommand> ParseSimScript(const std::string& text);
 // -1 when the name is none of these.
 int SimKeyCode(const std::string& name);
 
-// "script:LINE: what", the form of every script error.
+// "NAME:LINE: what", the form of every script error (NAME: see below).
 std::string SimScriptMessage(int line, const std::string& what);
+// The name the messages give the script ("script" until set): vresk-sim sets
+// the script file's path, so that every error names the file.
+void SetSimScriptName(const std::string& name);

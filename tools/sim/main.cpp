@@ -13,6 +13,8 @@
 #include "platform/Win32.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
+#include "world/DataError.h"
+#include "world/FileRead.h"
 
 namespace {
 
@@ -91,14 +93,19 @@ int main(int argc, char** argv) {
   if (scriptPath == "-") {
     text << std::cin.rdbuf();
   } else {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "vresk-sim: cannot read the script '%s'\n", scriptPath.c_str());
+    // The game's own file reading: a directory, a FIFO or a device is
+    // refused with its name instead of being read as an empty script.
+    try {
+      const std::vector<uint8_t> bytes = ReadWholeFile(scriptPath);
+      text.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    } catch (const TDataError& e) {
+      std::fprintf(stderr, "vresk-sim: the script %s\n", e.what());
       return 2;
     }
-    text << in.rdbuf();
   }
 
+  // Errors name the script file; "script" stands for standard input.
+  if (scriptPath != "-") SetSimScriptName(scriptPath);
   std::vector<TSimCommand> script;
   try {
     script = ParseSimScript(text.str());

@@ -398,8 +398,8 @@ private:
   }
 
   void Measure(int64_t frames) {
-    // The heap at a frame without gores: gores come and go with their 80 KB
-    // fall tables and would hide any slow growth behind their own.
+    // The heap at a frame without gores: gores come and go with their own
+    // allocations and would hide any slow growth behind theirs.
     const bool quiet = GameMap->Gores.empty();
     if (quiet && Frame >= WarmUpFrames) {
       const uint64_t heap = HeapBytes();

@@ -1,0 +1,285 @@
+// The frame a player sees: the recorded walk through the default level played
+// through the real game in a shown window at 1920 x 1080 (under Xvfb), every
+// frame timed from the start of its turn of the application loop (gameplay
+// steps, RenderFrame, the swap) to the end of a glFinish after the swap.
+// After each frame the floor is timed in the same window: a clear of colour
+// and depth and a swap, nothing drawn. The game's own frames follow one
+// another as the walk goes; the floor frames between them change nothing the
+// game reads.
+//
+//   bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes LIST]
+//
+// --step is the game time between frames (default 16.667: the walk as a game
+// at 60 frames a second plays it; the shortcut that reuses identical renders
+// finds more of them the shorter it is). --modes names the ways of drawing to
+// compare, each on a fresh start of the game (default fast,literal; "all"
+// adds each shortcut alone). Each mode is played --repeat times (default 1)
+// and the figures are medians over all its frames. --until ends the walk
+// early, after that much game time. --paired draws every frame in every
+// listed way in turns within one walk (at most one way reusing renders).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/Renderer.h"
+#include "render/Frame.h"
+#include "render/Impostors.h"
+#include "support/Walk.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MsSince(TClock::time_point t) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - t).count();
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+struct TMode {
+  const char* Name;
+  bool Literal, Skip, Reuse, WorldFirst;
+};
+
+const TMode Modes[] = {
+    {"fast", false, true, true, true},
+    {"literal", true, false, false, false},
+    {"copy-only", false, false, false, false},
+    {"skip-only", false, true, false, false},
+    {"reuse-only", false, false, true, false},
+    {"world-first-only", false, false, false, true},
+};
+
+void Select(const TMode& m) {
+  LiteralFrame = m.Literal;
+  SkipHiddenImpostors = m.Skip;
+  ReuseImpostorRenders = m.Reuse;
+  OpaqueWorldFirst = m.WorldFirst;
+}
+
+struct TRun {
+  std::vector<double> Frame, Floor, Drawn, Swapped;
+  std::map<std::string, std::vector<double>> FrameByStretch, FloorByStretch;
+  std::vector<std::string> Stretches; // in walk order
+  TImpostorCounts Counts;
+  uint64_t WorldFirst = 0;
+  size_t Frames = 0;
+};
+
+void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
+  TWalkReplay walk(DefaultLevelWalk(), true);
+  Select(mode);
+  ImpostorCounts = {};
+  const uint64_t worldFirst = WorldFirstFrames;
+  TClock::time_point start;
+  // Up to here the frame is drawn (finished); the rest of it is the swap.
+  walk.Platform->BeforeSwap = [&] {
+    glFinish();
+    run.Drawn.push_back(MsSince(start));
+  };
+  for (;;) {
+    glFinish();
+    start = TClock::now();
+    if (walk.ElapsedMs() >= untilMs || !walk.Frame(stepMs)) break;
+    glFinish();
+    const double frame = MsSince(start);
+
+    const TClock::time_point floorStart = TClock::now();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::function<void()> hook = std::move(walk.Platform->BeforeSwap);
+    walk.Platform->BeforeSwap = nullptr;
+    walk.Platform->SwapBuffers();
+    glFinish();
+    walk.Platform->BeforeSwap = std::move(hook);
+    run.Floor.push_back(MsSince(floorStart));
+
+    run.Frame.push_back(frame);
+    run.Swapped.push_back(frame - run.Drawn.back());
+    const std::string what = walk.Current().What;
+    if (run.FrameByStretch.find(what) == run.FrameByStretch.end()) run.Stretches.push_back(what);
+    run.FrameByStretch[what].push_back(frame);
+    run.FloorByStretch[what].push_back(run.Floor.back());
+  }
+  walk.Platform->BeforeSwap = nullptr;
+  run.Frames += static_cast<size_t>(walk.Frames);
+  run.Counts.Rendered += ImpostorCounts.Rendered;
+  run.Counts.Reused += ImpostorCounts.Reused;
+  run.Counts.Skipped += ImpostorCounts.Skipped;
+  run.WorldFirst += WorldFirstFrames - worldFirst;
+  Select(Modes[0]);
+}
+
+// Every frame drawn every way, in turns, so that the load of the machine
+// weighs on all of them alike: the first way is the game's own frame (its
+// gameplay steps, RenderFrame and the swap), each further way draws the same
+// frame again and swaps it, then the floor is timed. Only one of the ways
+// may reuse renders (a later one would find the pictures of an earlier one).
+void PlayWalkPaired(const std::vector<const TMode*>& modes, double stepMs, double untilMs) {
+  TWalkReplay walk(DefaultLevelWalk(), true);
+  std::vector<std::vector<double>> times(modes.size());
+  std::vector<double> floor;
+  const auto swap = [&] {
+    walk.Platform->SwapBuffers();
+    glFinish();
+  };
+  for (;;) {
+    Select(*modes[0]);
+    glFinish();
+    TClock::time_point start = TClock::now();
+    if (walk.ElapsedMs() >= untilMs || !walk.Frame(stepMs)) break;
+    glFinish();
+    times[0].push_back(MsSince(start));
+    for (size_t m = 1; m < modes.size(); ++m) {
+      Select(*modes[m]);
+      start = TClock::now();
+      RenderFrame();
+      swap();
+      times[m].push_back(MsSince(start));
+    }
+    start = TClock::now();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    swap();
+    floor.push_back(MsSince(start));
+  }
+  Select(Modes[0]);
+  const double f = Median(floor);
+  for (size_t m = 0; m < modes.size(); ++m) {
+    const double t = Median(times[m]);
+    std::printf("summary: walk, paired, %s: frame %.2f ms (%.1f fps), %.2f x the floor (%.2f ms), %.2f x the time of %s; "
+                "%d frames\n",
+                modes[m]->Name, t, 1000 / t, t / f, f, t / Median(times[0]), modes[0]->Name, walk.Frames);
+  }
+  std::fflush(stdout);
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes fast,literal,...|all]\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  double stepMs = 1000.0 / 60;
+  int repeat = 1;
+  double untilMs = 1e300;
+  bool paired = false;
+  std::string modes = "fast,literal";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc && arg != "--paired") return Usage();
+    if (arg == "--step")
+      stepMs = std::atof(argv[++i]);
+    else if (arg == "--repeat")
+      repeat = std::atoi(argv[++i]);
+    else if (arg == "--until")
+      untilMs = std::atof(argv[++i]);
+    else if (arg == "--paired")
+      paired = true;
+    else if (arg == "--modes")
+      modes = argv[++i];
+    else
+      return Usage();
+  }
+  if (!(stepMs > 0 && stepMs < 1000) || repeat < 1) return Usage();
+  if (modes == "all") modes = "fast,literal,copy-only,skip-only,reuse-only,world-first-only";
+
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  std::printf("walk: %.0f ms of game time in steps of %.3f ms, 1920 x 1080, LP_NUM_THREADS=%s, load average at start %s",
+              WalkMilliseconds(DefaultLevelWalk()), stepMs, threads ? threads : "(unset)",
+              [] {
+                static char text[64] = "?\n";
+                if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+                  if (!std::fgets(text, sizeof text, f)) text[0] = 0;
+                  std::fclose(f);
+                }
+                return text;
+              }());
+  if (paired) {
+    std::vector<const TMode*> list;
+    for (size_t from = 0; from <= modes.size();) {
+      const size_t comma = std::min(modes.find(',', from), modes.size());
+      const std::string name = modes.substr(from, comma - from);
+      from = comma + 1;
+      for (const TMode& m : Modes)
+        if (name == m.Name) list.push_back(&m);
+    }
+    size_t reusing = 0;
+    for (const TMode* m : list) reusing += m->Reuse;
+    if (list.empty() || reusing > 1) return Usage();
+    try {
+      PlayWalkPaired(list, stepMs, untilMs);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_walk: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
+  int status = 0;
+  size_t from = 0;
+  while (from <= modes.size()) {
+    const size_t comma = std::min(modes.find(',', from), modes.size());
+    const std::string name = modes.substr(from, comma - from);
+    from = comma + 1;
+    const TMode* mode = nullptr;
+    for (const TMode& m : Modes)
+      if (name == m.Name) mode = &m;
+    if (!mode) {
+      std::fprintf(stderr, "bench_walk: unknown mode '%s'\n", name.c_str());
+      return 2;
+    }
+    TRun run;
+    try {
+      for (int r = 0; r < repeat; ++r) PlayWalk(*mode, stepMs, untilMs, run);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench_walk: %s\n", e.what());
+      status = 1;
+      continue;
+    }
+    const double frame = Median(run.Frame), floor = Median(run.Floor);
+    double worst = 0;
+    std::string worstStretch;
+    // Each stretch against the floor frames between its own frames: the load
+    // of the machine changes over a walk.
+    for (const std::string& s : run.Stretches) {
+      const double ratio = Median(run.FrameByStretch[s]) / Median(run.FloorByStretch[s]);
+      std::printf("walk %s: %-40s %7.2f ms  %5.2f x the floor\n", mode->Name, s.c_str(),
+                  Median(run.FrameByStretch[s]), ratio);
+      if (ratio > worst) {
+        worst = ratio;
+        worstStretch = s;
+      }
+    }
+    const std::string& first = run.Stretches.front();
+    const double start = Median(run.FrameByStretch[first]) / Median(run.FloorByStretch[first]);
+    std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
+                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms, swapped %.2f ms; %zu frames, impostor passes %llu "
+                "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
+                mode->Name, frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
+                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
+                static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
+                static_cast<unsigned long long>(run.WorldFirst));
+    std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name, frame / 1000, mode->Name,
+                floor / 1000);
+    std::fflush(stdout);
+  }
+  return status;
+}

@@ -1,0 +1,148 @@
+#include "world/FileRead.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "world/DataError.h"
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const char* what, const std::string& reason) {
+  throw TDataError(path + ": " + what + ": " + reason);
+}
+
+std::string TooLarge(uint64_t size) {
+  return "file of " + std::to_string(size) + " bytes is too large to read into memory";
+}
+
+const char* GrewMessage = "the file grew while it was read";
+const char* ShrankMessage = "the file shrank while it was read";
+
+#ifdef _WIN32
+
+// The plain fallback: the file system says what the entry is and how large,
+// and the standard library reads it.
+template <class TAlloc>
+size_t ReadFileInto(const std::string& path, TAlloc alloc) {
+  namespace fs = std::filesystem;
+  const fs::path native = fs::u8path(path);
+  std::error_code ec;
+  const fs::file_status status = fs::status(native, ec);
+  if (ec) Fail(path, "cannot open", ec.message());
+  if (fs::is_directory(status)) Fail(path, "cannot read", std::strerror(EISDIR));
+  if (!fs::is_regular_file(status)) Fail(path, "cannot read", "not a regular file");
+  const uintmax_t size = fs::file_size(native, ec);
+  if (ec) Fail(path, "cannot read", ec.message());
+  if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
+
+  std::FILE* f = _wfopen(native.c_str(), L"rb");
+  if (!f) Fail(path, "cannot open", std::strerror(errno));
+  struct Closer {
+    std::FILE* F;
+    ~Closer() { std::fclose(F); }
+  } closer{f};
+  uint8_t* data = alloc(static_cast<size_t>(size));
+  const size_t used = size ? std::fread(data, 1, static_cast<size_t>(size), f) : 0;
+  if (std::ferror(f)) Fail(path, "cannot read", std::strerror(errno ? errno : EIO));
+  if (used < size) Fail(path, "cannot read", ShrankMessage);
+  if (std::fgetc(f) != EOF) Fail(path, "cannot read", GrewMessage);
+  return used;
+}
+
+#else
+
+// Opened without waiting, so that a FIFO with no writer cannot hold the
+// program; only a regular file is read, and only as many bytes as it had
+// when it was opened: a device or a file that keeps growing cannot fill the
+// memory.
+template <class TAlloc>
+size_t ReadFileInto(const std::string& path, TAlloc alloc) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) Fail(path, "cannot open", std::strerror(errno));
+  struct Closer {
+    int Fd;
+    ~Closer() { ::close(Fd); }
+  } closer{fd};
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(path, "cannot read", std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) Fail(path, "cannot read", std::strerror(EISDIR));
+  if (!S_ISREG(st.st_mode)) {
+    const char* kind = S_ISFIFO(st.st_mode)   ? " (a FIFO)"
+                       : S_ISCHR(st.st_mode)  ? " (a character device)"
+                       : S_ISBLK(st.st_mode)  ? " (a block device)"
+                       : S_ISSOCK(st.st_mode) ? " (a socket)"
+                                              : "";
+    Fail(path, "cannot read", std::string("not a regular file") + kind);
+  }
+  // Reads of a regular file do not block anyway; the flag goes so that a
+  // file system that honours it cannot return a short read for no reason.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+  const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
+  uint8_t* data = alloc(static_cast<size_t>(size));
+
+  // One byte beyond the size tells a file that grew from one read to its end.
+  size_t used = 0;
+  for (;;) {
+    uint8_t extra = 0;
+    uint8_t* to = used < size ? data + used : &extra;
+    const size_t room = used < size ? static_cast<size_t>(size) - used : 1;
+    const ssize_t n = ::read(fd, to, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(path, "cannot read", std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (used >= size) Fail(path, "cannot read", GrewMessage);
+    used += static_cast<size_t>(n);
+  }
+  if (used < size) Fail(path, "cannot read", ShrankMessage);
+  return used;
+}
+
+#endif
+
+// An allocation that fails names the file it was for.
+template <class TAlloc>
+size_t ReadNamed(const std::string& path, TAlloc alloc) {
+  try {
+    return ReadFileInto(path, alloc);
+  } catch (const std::bad_alloc&) {
+    Fail(path, "cannot read", "not enough memory to read the file");
+  }
+}
+
+} // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  ReadNamed(path, [&](size_t size) {
+    bytes.resize(size);
+    return bytes.data();
+  });
+  return bytes;
+}
+
+TFileImage ReadFileImage(const std::string& path) {
+  TFileImage image;
+  image.Size = ReadNamed(path, [&](size_t size) {
+    // Left uninitialised: every byte that counts is read into it.
+    image.Bytes.reset(new uint8_t[size ? size : 1]);
+    return image.Bytes.get();
+  });
+  return image;
+}

@@ -1,0 +1,24 @@
+// Reading whole data files into memory: the one place that opens a file for
+// reading, under the model, map and picture readers and the tools.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reads a whole regular file; throws TDataError naming the path when it is
+// missing, unreadable, a directory, not a regular file (a FIFO, a device, a
+// socket), too large for memory, or when it grows while it is read. Never
+// reads more than the size the file had when it was opened, and never waits
+// for a writer.
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+
+// The same into storage that is not cleared first, for the readers: large
+// files are read at about the speed of copying them once.
+struct TFileImage {
+  std::unique_ptr<uint8_t[]> Bytes;
+  size_t Size = 0;
+};
+TFileImage ReadFileImage(const std::string& path);
