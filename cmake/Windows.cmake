@@ -23,11 +23,13 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 # Tests without a Windows counterpart, listed when configuring: one makes its
 # faults with POSIX means (/proc/self/mem, file modes), one inspects its own
-# window with X tools through popen (a Windows popen runs cmd.exe); tests/wine
-# checks the Windows game's window from outside instead.
-set(VRESK_WINDOWS_SKIPPED_TESTS unit_reliab_datapaths gl_app_window)
+# window with X tools through popen (a Windows popen runs cmd.exe; tests/wine
+# checks the Windows game's window from outside instead), one starts
+# vresk-sim through posix_spawn, one measures the heap with glibc's mallinfo2.
+set(VRESK_WINDOWS_SKIPPED_TESTS unit_reliab_datapaths gl_app_window unit_sim_script unit_reliab_memory)
 message(STATUS "Not built for Windows: unit_reliab_datapaths (POSIX-made faults), "
-               "gl_app_window (X tools from inside the process)")
+               "gl_app_window (X tools from inside the process), unit_sim_script (posix_spawn), "
+               "unit_reliab_memory (mallinfo2)")
 
 # The content tools run on the build machine; the game, the simulator and the
 # tests read the data directory they made.

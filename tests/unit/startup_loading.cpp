@@ -131,6 +131,9 @@ TEST(Startup, WorldTexturesCountUpToTheFirstMissingFile) {
 // the same: start-up stops on it with its name and the reason, rather than
 // ending the count there and blaming the piece that asks for the texture.
 TEST(Startup, AWorldTextureLinkThatCannotBeFollowedIsNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows, and MinGW's library makes none";
+#endif
   const std::pair<const char*, const char*> cases[] = {
       {"t3.png", "Too many levels of symbolic links"}, // a link to itself
       {"nowhere.png", "No such file or directory"},
