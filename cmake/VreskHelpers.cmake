@@ -1,10 +1,17 @@
 # vresk_test(NAME LABEL SOURCES... LIBS ...): one GoogleTest executable per
-# test file group, registered with CTest under the given label.
+# test file group, registered with CTest under the given label (each test
+# case on its own; in a cross build the executable as one test).
 function(vresk_test name label)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every start costs: one test per executable.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    return()
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

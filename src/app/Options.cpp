@@ -17,6 +17,7 @@
 #include "app/Screenshot.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
+#include "platform/Win32.h"
 
 double MouseSensitivity = 8;
 bool InvertMouse = false;
@@ -149,6 +150,12 @@ bool TakesValue(const std::string& key) {
 } // namespace
 
 std::string SettingsFilePath() {
+#ifdef _WIN32
+  // Where Windows programs keep their settings: the roaming application data.
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  if (appData && *appData) return Utf8FromWide(appData) + "\\vresk\\vresk.cfg";
+  return {};
+#endif
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/vresk/vresk.cfg";
   const char* home = std::getenv("HOME");
@@ -176,11 +183,13 @@ void ReadSettingsText(const std::string& text, const std::string& fileName, TGam
 void ReadSettingsFile(const std::string& path, TGameOptions& options) {
   if (path.empty()) return;
   std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
+  // The name is UTF-8; on Windows the narrow one would be read in the ANSI code page.
+  const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+  const auto status = std::filesystem::status(native, ec);
   if (status.type() == std::filesystem::file_type::not_found) return;
   if (status.type() != std::filesystem::file_type::regular)
     throw TOptionError(path + ": the settings file is not a regular file");
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(native, std::ios::binary);
   if (!in) throw TOptionError(path + ": cannot read the settings file");
   std::ostringstream s;
   s << in.rdbuf();

@@ -3,7 +3,6 @@
 // a fresh name reserved with O_EXCL.
 #include "app/Screenshot.h"
 
-#include <GL/gl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <exception>
 
 #include "app/Options.h"
+#include "assets/GLHeaders.h"
 #include "assets/Picture.h"
 #include "platform/Platform.h"
 #include "state/GameState.h"
@@ -70,7 +70,11 @@ std::string ScreenshotDirectory() {
 std::string ScreenshotName(int64_t unixSeconds, int serial) {
   std::time_t t = static_cast<std::time_t>(unixSeconds);
   std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &t);
+#else
   localtime_r(&t, &local);
+#endif
   char name[64];
   std::snprintf(name, sizeof name, "vresk-%04d%02d%02d-%02d%02d%02d-%03d.png", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, serial);

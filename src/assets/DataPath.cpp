@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -15,9 +14,19 @@ namespace {
 enum class TEntry { Missing, File, Directory };
 
 TEntry EntryAt(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return TEntry::Missing;
-  return S_ISDIR(st.st_mode) ? TEntry::Directory : TEntry::File;
+  if (DirectoryExists(path)) return TEntry::Directory;
+  return FileExists(path) ? TEntry::File : TEntry::Missing;
+}
+
+// Paths are UTF-8 in our strings; on Windows std::filesystem would otherwise
+// read narrow names in the ANSI code page.
+std::filesystem::path NativePath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Name(const std::filesystem::path& p) {
+  const std::u8string name = p.filename().u8string();
+  return std::string(name.begin(), name.end());
 }
 
 // ASCII folding only: bytes of multi-byte UTF-8 characters compare exactly.
@@ -39,13 +48,13 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name,
                                             bool last) {
   std::error_code ec;
-  std::filesystem::directory_iterator it(dir.empty() ? std::string(".") : dir, ec);
+  std::filesystem::directory_iterator it(NativePath(dir.empty() ? std::string(".") : dir), ec);
   if (ec) return std::nullopt;
   std::optional<std::string> best;
   bool bestPreferred = false;
   for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
-    std::string entry = it->path().filename().string();
+    std::string entry = Utf8Name(it->path());
     if (!SameIgnoringCase(entry, name)) continue;
     const bool isDirectory = EntryAt(dir + entry) == TEntry::Directory;
     const bool preferred = last ? !isDirectory : isDirectory;
@@ -73,9 +82,15 @@ std::string ResolveDataPath(const std::string& path) {
   }
   if (!current.empty()) names.push_back(std::move(current));
 
-  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
-  const bool trailing = !path.empty() && (path.back() == '/' || path.back() == '\\');
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  const bool absolute = !path.empty() && separator(path[0]);
+  const bool trailing = !path.empty() && separator(path.back());
   std::string resolved = absolute ? "/" : "";
+#ifdef _WIN32
+  // A network path (\\server\share\...) keeps its leading pair; a drive
+  // letter ("C:") is a first name like any other and exists in every case.
+  if (path.size() > 1 && separator(path[0]) && separator(path[1])) resolved = "//";
+#endif
   // Once a name has no match, nothing below it can exist: the rest is kept
   // as written so that an error names the path the data asked for.
   bool searching = true;

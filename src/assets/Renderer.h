@@ -3,8 +3,7 @@
 // before anything touches GL; the drawing stages use the entry points.
 #pragma once
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "assets/GLHeaders.h"
 
 using TMultiTexCoord2f = void (*)(GLenum target, GLfloat s, GLfloat t);
 extern TMultiTexCoord2f MultiTexCoord2f; // glMultiTexCoord2f

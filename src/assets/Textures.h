@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
+#include "assets/GLHeaders.h"
 
 #include "assets/Picture.h"
 

@@ -2,6 +2,7 @@
 // and the floor query.
 #include "game/Geometry.h"
 
+#include <array>
 #include <cmath>
 
 #include "state/GameState.h"
@@ -20,10 +21,39 @@ double AtanDegrees(double ratio) {
   return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);
 }
 
+// The extended-precision cosine of 0 .. pi/2 by series of our own: the C
+// libraries' cosl differ in the last bits (one takes the x87 instruction,
+// another reduces in software), which now and then changes the double that
+// is kept, and replays must give the same numbers on every system. Beyond
+// pi/4 it is the sine of the complement. Terms up to x^22 and x^23 leave an
+// error below 2^-70 there; the coefficients are folded by the compiler.
+constexpr int SeriesTerms = 12;
+
+// (-1)^k / n! for n = 0 .. 2 * SeriesTerms - 1, k = n / 2.
+constexpr std::array<long double, 2 * SeriesTerms> SeriesCoefficients = [] {
+  std::array<long double, 2 * SeriesTerms> c{};
+  long double factorial = 1;
+  for (int n = 0; n < 2 * SeriesTerms; ++n) {
+    if (n > 1) factorial *= n;
+    c[n] = ((n / 2) % 2 ? -1 : 1) / factorial;
+  }
+  return c;
+}();
+
+long double ExtendedCos(long double x) {
+  const bool complement = x > Pi / 4;
+  const long double t = complement ? Pi / 2 - x : x;
+  const long double t2 = t * t;
+  const int odd = complement ? 1 : 0;
+  long double sum = 0;
+  for (int k = SeriesTerms - 1; k >= 0; --k) sum = sum * t2 + SeriesCoefficients[2 * k + odd];
+  return complement ? sum * t : sum;
+}
+
 // Cosine of an angle within one quadrant, through the extended-precision
 // factor, stored as a double.
 double QuadrantCos(double degrees) {
-  return static_cast<double>(std::cos(static_cast<long double>(degrees) * DegToRad));
+  return static_cast<double>(ExtendedCos(static_cast<long double>(degrees) * DegToRad));
 }
 
 TGLVectord3 Sub(TGLVectord3 A, TGLVectord3 B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }

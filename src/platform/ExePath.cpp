@@ -61,5 +61,11 @@ std::string ExecutablePath(const char* argv0) {
 std::string ExecutableDir(const char* argv0) {
   std::string path = ExecutablePath(argv0);
   if (path.empty()) return ".";
+#ifdef _WIN32
+  // UTF-8 in, UTF-8 out: the narrow conversions use the ANSI code page.
+  std::u8string dir = fs::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
+  return std::string(dir.begin(), dir.end());
+#else
   return fs::path(path).parent_path().string();
+#endif
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "platform/Win32.h"
+
 namespace {
 std::unique_ptr<TPlatformBackend> Backend;
 
@@ -47,15 +49,24 @@ void ShowCursor(bool visible) { PlatformBackend().SetCursorVisible(visible); }
 TPoint ScreenSize() { return PlatformBackend().ScreenSize(); }
 void PresentFrame() { PlatformBackend().SwapBuffers(); }
 
-bool FileExists(const std::string& path) {
+namespace {
+// 0 missing, 1 a file (or anything else that is not a directory), 2 a directory.
+int EntryKind(const std::string& path) {
+#ifdef _WIN32
+  // The narrow stat reads names in the ANSI code page; ours are UTF-8.
+  struct _stat64 st {};
+  if (::_wstat64(WidePath(path).c_str(), &st) != 0) return 0;
+#else
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return 0;
+#endif
+  return S_ISDIR(st.st_mode) ? 2 : 1;
 }
+} // namespace
 
-bool DirectoryExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool FileExists(const std::string& path) { return EntryKind(path) == 1; }
+
+bool DirectoryExists(const std::string& path) { return EntryKind(path) == 2; }
 
 int32_t Random(int32_t n) {
   if (n <= 0) return 0;

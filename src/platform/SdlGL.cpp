@@ -29,7 +29,9 @@ bool SdlEnsureVideo(std::string& error) {
   // Without a session bus libdbus would try to launch one (a daemon started
   // on our behalf, and a leak when that fails) only so that SDL can hold off
   // the screen saver. Go without it instead.
+#ifndef _WIN32
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start the video system: ") + SDL_GetError();
     return false;

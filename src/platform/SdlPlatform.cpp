@@ -2,8 +2,10 @@
 // window with its GL context, events and the error dialog. TApplication
 // installs it at start-up; nothing else includes SDL.
 #include <SDL.h>
+// The window-manager details are needed on X11 only; on Windows the header
+// would bring windows.h, whose names clash with the platform layer's.
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
 #include <SDL_syswm.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #endif
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "platform/SdlGL.h"
+#include "platform/Win32.h"
 
 namespace {
 
@@ -60,10 +63,14 @@ public:
   uint32_t TickCount() override {
     // Milliseconds since boot, as the system tick: not zero at program start,
     // and wrapping at 2^32 like the tick the game was made for.
+#ifdef _WIN32
+    return SystemTickCount();
+#else
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
+#endif
   }
 
   int64_t Counter() override { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }

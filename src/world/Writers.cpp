@@ -6,9 +6,31 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Win32.h"
 #include "world/DataError.h"
 
+#ifdef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
+
+// Files are created by UTF-8 name: on Windows through the wide call, since
+// the narrow one reads names in the ANSI code page. Windows refuses to open
+// a directory with "permission denied"; the error names the real reason.
+std::FILE* OpenForWriting(const std::string& path) {
+#ifdef _WIN32
+  const std::wstring wide = WidePath(path);
+  struct _stat64 st {};
+  if (::_wstat64(wide.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  return ::_wfopen(wide.c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
+}
 
 // Appends little-endian fields whatever the host's byte order.
 class TByteWriter {
@@ -110,7 +132,7 @@ std::vector<uint8_t> SerializeMap(const TMap& map) {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = OpenForWriting(path);
   if (!f) throw TDataError(path + ": cannot create: " + std::strerror(errno));
   errno = 0;
   const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -4,6 +4,9 @@
 #
 # -DSIM= -DMAPC= -DPACK=<bin>/data -DLEVEL= -DSCRIPT= -DEXPECTED= -DWORK=
 # -DARGS="extra vresk-sim options"
+# -DCRLF=ON hands both level and script over with "\r\n" line ends.
+# -DEMULATOR=wine64 runs Windows builds of the two tools; the data directory is
+# then handed over as a Windows path (drive letter, backslashes).
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead of being compared.
 cmake_minimum_required(VERSION 3.20)
@@ -14,7 +17,20 @@ endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${PACK}" DESTINATION "${WORK}")
-execute_process(COMMAND "${MAPC}" "${LEVEL}" -o "${WORK}/data/Maps/E1M1"
+if(CRLF)
+  foreach(input LEVEL SCRIPT)
+    get_filename_component(name "${${input}}" NAME)
+    file(READ "${${input}}" text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE "${WORK}/${name}" "${text}")
+    set(${input} "${WORK}/${name}")
+  endforeach()
+endif()
+set(data "${WORK}")
+if(EMULATOR)
+  string(REPLACE "/" "\\" data "Z:${WORK}")
+endif()
+execute_process(COMMAND ${EMULATOR} "${MAPC}" "${LEVEL}" -o "${WORK}/data/Maps/E1M1"
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the level ${LEVEL} does not compile: ${err}")
@@ -22,7 +38,7 @@ endif()
 
 separate_arguments(extra UNIX_COMMAND "${ARGS}")
 foreach(run 1 2)
-  execute_process(COMMAND "${SIM}" --data "${WORK}" ${extra} "${SCRIPT}"
+  execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${data}" ${extra} "${SCRIPT}"
                   RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/run${run}.out" ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
     message(FATAL_ERROR "vresk-sim ended with status ${rc}: ${err}")

@@ -2,12 +2,13 @@
 # compared with the state the game wrote when it recorded the demo.
 #
 # -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK=
+# -DEMULATOR=wine64 runs a Windows build of vresk-sim.
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead (after a deliberate gameplay change).
 cmake_minimum_required(VERSION 3.20)
 
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${SIM}" --data "${DATA}" --demo "${DEMO}"
+execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
                 RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/replay.out" ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"

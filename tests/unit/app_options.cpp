@@ -114,11 +114,17 @@ TEST(Options, CommandLineErrorsNameTheOption) {
 }
 
 TEST(Options, TheSettingsFileComesFromXdgConfigHomeElseHome) {
+#ifdef _WIN32
+  // On Windows: the roaming application data, by its UTF-16 name.
+  ::_wputenv_s(L"APPDATA", L"C:\\Users\\J\u00f6rg\\AppData\\Roaming");
+  EXPECT_EQ(SettingsFilePath(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk\\vresk.cfg");
+#else
   ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   ::setenv("HOME", "/home/p", 1);
   EXPECT_EQ(SettingsFilePath(), "/x/conf/vresk/vresk.cfg");
   ::setenv("XDG_CONFIG_HOME", "", 1);
   EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg");
+#endif
   // A missing file is no error.
   TGameOptions o;
   EXPECT_NO_THROW(ReadSettingsFile("/nonexistent/vresk/vresk.cfg", o));

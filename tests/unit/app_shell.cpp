@@ -2,6 +2,7 @@
 // checks, the idle-driven loop and the error guard around the create event.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -191,7 +192,7 @@ TEST(ShellInitialize, KeepsAnInstalledBackendAndFindsTheExecutable) {
   TScriptedPlatform& p = UseScriptedPlatform();
   Application.Initialize(0, nullptr);
   EXPECT_EQ(&PlatformBackend(), &p);
-  EXPECT_EQ(Application.ExeName.front(), '/');
+  EXPECT_TRUE(std::filesystem::path(Application.ExeName).is_absolute()) << Application.ExeName;
   EXPECT_NE(Application.ExeName.find("unit_app_shell"), std::string::npos) << Application.ExeName;
 }
 

@@ -15,6 +15,10 @@ namespace {
 class DataPath : public ::testing::Test {
 protected:
   void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture holds names that differ only in case: a case-sensitive disk only "
+                    "(assets_windowspaths covers Windows)";
+#endif
     for (const char* file : {"data/Textures/t0.png", "data/plants/PLANT_0", "data/plants/Plant_0.PNG",
                              "Monsters/Monster_1", "pick/T1.png", "exact/a.png", "exact/A.png"}) {
       fs::create_directories(fs::path(Dir.File(file)).parent_path());

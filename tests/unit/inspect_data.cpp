@@ -102,9 +102,14 @@ TEST(InspectData, SmallPackIsLoadedAndSummarised) {
   const TReport& plant1 = models->Find("PlantModels")->Items().at(1);
   EXPECT_EQ(plant1.Find("file")->StringValue(), "data/Plants/plant_1");
   EXPECT_EQ(plant1.Find("frames")->IntValue(), 150);
-  // The skins of the plants are asked for under "plants" and found in "Plants".
-  EXPECT_EQ(r.Find("pictures")->Find("PlantSkins")->Items().at(0).Find("file")->StringValue(),
-            "data/Plants/plant_0.png");
+  // The skins of the plants are asked for under "plants" and found in "Plants";
+  // a case-insensitive disk finds them under the name asked for.
+#ifdef _WIN32
+  const char* const plantSkin = "data/plants/plant_0.png";
+#else
+  const char* const plantSkin = "data/Plants/plant_0.png";
+#endif
+  EXPECT_EQ(r.Find("pictures")->Find("PlantSkins")->Items().at(0).Find("file")->StringValue(), plantSkin);
   EXPECT_EQ(r.Find("pictures")->Find("WorldTextures")->Items().size(), 2u);
   EXPECT_EQ(r.Find("map")->Find("monsters")->Items().size(), 3u);
   EXPECT_EQ(r.Find("impostors")->Find("monsters")->IntValue(), 3);

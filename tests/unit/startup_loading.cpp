@@ -3,6 +3,7 @@
 // InitGame before the frame loop is installed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -130,6 +131,9 @@ TEST(Startup, WorldTexturesCountUpToTheFirstMissingFile) {
 // the same: start-up stops on it with its name and the reason, rather than
 // ending the count there and blaming the piece that asks for the texture.
 TEST(Startup, AWorldTextureLinkThatCannotBeFollowedIsNamed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows, and MinGW's library makes none";
+#endif
   const std::pair<const char*, const char*> cases[] = {
       {"t3.png", "Too many levels of symbolic links"}, // a link to itself
       {"nowhere.png", "No such file or directory"},
@@ -197,7 +201,13 @@ TEST(Startup, DataFaultsStopInitGameWithANamedError) {
       InitGame();
       ADD_FAILURE() << c.Name << ": no error";
     } catch (const TDataError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(dir.Path + c.Expected, 0), 0u) << c.Name << ": " << e.what();
+      std::string message = e.what(), expected = dir.Path + c.Expected;
+#ifdef _WIN32
+      // A case-insensitive disk finds "Plants" as the catalogue spells it.
+      for (std::string* s : {&message, &expected})
+        for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+#endif
+      EXPECT_EQ(message.rfind(expected, 0), 0u) << c.Name << ": " << e.what();
     }
     EXPECT_FALSE(static_cast<bool>(Application.OnIdle)) << c.Name;
   }

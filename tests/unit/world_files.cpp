@@ -46,8 +46,14 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
       {dir.File("no/such/dir/file"), true, ENOENT},
       {dir.File("folder"), true, EISDIR},
   };
-  // Permissions do not hold back the superuser.
-  if (::geteuid() != 0) cases.push_back({locked, false, EACCES});
+  // Permissions do not hold back the superuser; on Windows chmod sets only
+  // the read-only flag, and the file stays readable.
+#ifdef _WIN32
+  const bool permissionsHold = false;
+#else
+  const bool permissionsHold = ::geteuid() != 0;
+#endif
+  if (permissionsHold) cases.push_back({locked, false, EACCES});
 
   for (const Case& c : cases) {
     try {

@@ -2,7 +2,7 @@
 // then the script's commands on the scripted platform, one FrameLoop per frame.
 #include "sim/SimRunner.h"
 
-#include <GL/gl.h>
+#include "assets/GLHeaders.h"
 
 #include <algorithm>
 #include <stdexcept>

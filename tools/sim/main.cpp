@@ -10,6 +10,7 @@
 #include "common/Args.h"
 #include "common/Numbers.h"
 #include "platform/ExePath.h"
+#include "platform/Win32.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 #include "world/DataError.h"
@@ -27,6 +28,10 @@ int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Replays print the same bytes on every system.
+  SetBinaryStdout();
+#endif
   TSimOptions options;
   options.DataDir = ExecutableDir(argv[0]);
   std::string scriptPath;

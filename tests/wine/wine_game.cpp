@@ -1,0 +1,173 @@
+// The packed Windows game run under Wine in an X server of its own, checked
+// from outside as the Linux end-to-end tests check the Linux game: the window
+// over the screen, the title and the health in red, status 0 on Escape, and
+// the error dialog when the data is missing. scripts/windows runs these with
+// VRESK_WINDOWS_GAME naming the packed vresk.exe and VRESK_WINE the Wine
+// loader (wine64); WINEPREFIX and the rest of the environment pass through.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/Picture.h"
+#include "support/Processes.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string FromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The same colour tests as the Linux game's: a strong red that neither the
+// orange sky nor the scenery comes near, and the black of the root window.
+bool Red(const uint8_t* p) { return p[0] >= 180 && p[1] <= 50 && p[2] <= 70; }
+bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+
+struct TShot {
+  TPicture Picture;
+  bool Valid() const { return Picture.Width == 1920 && Picture.Height == 1080; }
+  const uint8_t* At(int x, int y) const {
+    size_t row = Picture.Height - 1 - static_cast<size_t>(y); // stored bottom row first
+    return &Picture.Pixels[(row * Picture.Width + static_cast<size_t>(x)) * 4];
+  }
+  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+class WineGame : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Game = FromEnvironment("VRESK_WINDOWS_GAME");
+    Wine = FromEnvironment("VRESK_WINE");
+    ASSERT_FALSE(Game.empty() || Wine.empty())
+        << "VRESK_WINDOWS_GAME and VRESK_WINE are not set: these tests are run by scripts/windows test";
+    ASSERT_TRUE(fs::exists(Game)) << Game;
+    ASSERT_TRUE(fs::exists(fs::path(Game).parent_path() / "data" / "Maps" / "E1M1")) << "no data beside " << Game;
+    Server = std::make_unique<TXServer>(Dir.File("xvfb.log"));
+    ASSERT_TRUE(Server->Ready()) << "Xvfb did not start: " << ReadText(Dir.File("xvfb.log"));
+  }
+
+  void TearDown() override {
+    Process.reset();
+    // Wine's own helper processes of this display end with its server.
+    StopWineServer();
+    Server.reset();
+  }
+
+  void StopWineServer() {
+    const std::string server = fs::path(Wine).parent_path() / "wineserver64";
+    // -w waits until it is gone: a server on its way out refuses newcomers.
+    if (fs::exists(server)) std::system((server + " -k 2>/dev/null; " + server + " -w 2>/dev/null").c_str());
+  }
+
+  void Start(const std::string& exe) {
+    // Started from its own directory, as a double-click in Explorer would.
+    const std::string command = "cd '" + fs::path(exe).parent_path().string() + "' && exec '" + Wine + "' '" + exe + "'";
+    // SDL's video driver on Windows is its own: the x11 choice of the Linux
+    // tests would leave it none.
+    std::vector<std::string> env;
+    for (const std::string& e : EnvironmentFor(Server->Display))
+      if (e.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(e);
+    Process = std::make_unique<TProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, env,
+                                         Dir.File("game.out"), Dir.File("game.err"));
+    ASSERT_TRUE(Process->Started());
+  }
+
+  std::string Stderr() const { return ReadText(Dir.File("game.err")); }
+
+  std::string WaitForWindow(const std::string& title, std::chrono::seconds timeout = 40s) {
+    const auto until = Clock::now() + timeout;
+    while (Clock::now() < until && Process->Running()) {
+      std::string id = Server->WindowNamed(title);
+      if (!id.empty() && Server->Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
+      std::this_thread::sleep_for(100ms);
+    }
+    return "";
+  }
+
+  TShot Screenshot() {
+    TShot shot;
+    const std::string file = Dir.File("shot.png");
+    fs::remove(file);
+    Server->Shell("import -window root " + file);
+    try {
+      shot.Picture = ReadPicture(file);
+    } catch (const std::exception&) {
+    }
+    return shot;
+  }
+
+  // The first screenshot on which the game has drawn over the whole screen.
+  TShot FirstFrame(std::chrono::seconds timeout = 30s) {
+    const auto until = Clock::now() + timeout;
+    while (Clock::now() < until && Process->Running()) {
+      TShot s = Screenshot();
+      if (s.Valid() && !Black(s.At(5, 5)) && !Black(s.At(1914, 1074))) return s;
+      std::this_thread::sleep_for(100ms);
+    }
+    return TShot();
+  }
+
+  TTempDir Dir;
+  std::string Game, Wine;
+  std::unique_ptr<TXServer> Server;
+  std::unique_ptr<TProcess> Process;
+};
+
+TEST_F(WineGame, CoversTheScreenDrawsTitleAndHealthInRedAndEscapeEndsWithStatusZero) {
+  Start(Game);
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window \"Vresk 3\"; stderr:\n" << Stderr();
+  const std::string info = Server->Shell("xwininfo -id " + id);
+  EXPECT_NE(info.find("Absolute upper-left X:  0\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Absolute upper-left Y:  0\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Width: 1920\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 1080\n"), std::string::npos) << info;
+
+  const TShot s = FirstFrame();
+  ASSERT_TRUE(s.Valid()) << "no frame drawn; stderr:\n" << Stderr();
+  // The map title across the middle for the first three seconds, the health
+  // number at the bottom left.
+  EXPECT_GT(s.Count(732, 480, 1264, 600, Red), 1000) << "no title";
+  EXPECT_GT(s.Count(50, 1000, 190, 1080, Red), 500) << "no health number";
+  ASSERT_TRUE(Process->Running()) << Stderr();
+
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+}
+
+TEST_F(WineGame, WithoutDataTheErrorDialogShowsAndAnsweringItEndsWithFailure) {
+  fs::create_directories(Dir.File("alone"));
+  const std::string copy = Dir.File("alone/vresk.exe");
+  fs::copy_file(Game, copy);
+  Start(copy);
+  const std::string dialog = WaitForWindow("Vresk Remake");
+  ASSERT_FALSE(dialog.empty()) << "no error dialog; stderr:\n" << Stderr();
+  const std::string err = Stderr();
+  EXPECT_NE(err.find("vresk: "), std::string::npos) << err;
+  EXPECT_NE(err.find("data"), std::string::npos) << err;
+
+  // Return picks the default button, "End".
+  Server->Shell("xdotool windowfocus --sync " + dialog + " key Return");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after the dialog was answered";
+  EXPECT_NE(Process->ExitStatus(), 0);
+}
+
+} // namespace
