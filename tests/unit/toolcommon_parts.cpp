@@ -63,7 +63,9 @@ TEST(ToolNumbers, WholeNumbersTakeOneSignAndDigitsOnly) {
   for (const TCase& c : cases) {
     int64_t v = -99;
     EXPECT_EQ(ParseWhole(c.Text, v), c.Ok) << c.Text;
-    if (c.Ok) EXPECT_EQ(v, c.Value) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(v, c.Value) << c.Text;
+    }
   }
   int64_t v = 0;
   EXPECT_TRUE(ParseWhole("+4294967295", 0, 4294967295, v));
@@ -88,10 +90,14 @@ TEST(ToolNumbers, RealNumbersAsStrtodReadsThemWhole) {
   for (const TCase& c : cases) {
     double v = -99;
     EXPECT_EQ(ParseReal(c.Text, v), c.Real) << c.Text;
-    if (c.Real) EXPECT_EQ(v, c.Value) << c.Text;
+    if (c.Real) {
+      EXPECT_EQ(v, c.Value) << c.Text;
+    }
     double f = -99;
     EXPECT_EQ(ParseFiniteReal(c.Text, f), c.Finite) << c.Text;
-    if (c.Finite) EXPECT_EQ(f, c.Value) << c.Text;
+    if (c.Finite) {
+      EXPECT_EQ(f, c.Value) << c.Text;
+    }
   }
   double v = 0;
   EXPECT_TRUE(ParseReal("nan", v) && std::isnan(v));
