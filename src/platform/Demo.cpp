@@ -257,7 +257,7 @@ std::string DemoBytes(const TDemo& demo) {
 
 TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path,
                              const TDemoHeader& header)
-    : Inner(std::move(inner)), Path(path) {
+    : TForwardingBackend(std::move(inner)), Path(path) {
   File = std::fopen(path.c_str(), "wb");
   if (!File) throw TDemoError(path + ": cannot create the demo file: " + std::strerror(errno));
   const std::string h = HeaderBytes(header);
@@ -371,7 +371,7 @@ void TDemoRecorder::PumpEvents(bool wait, const TWindowEvents& sink) {
 // ---- player
 
 TDemoPlayer::TDemoPlayer(std::unique_ptr<TPlatformBackend> inner, TDemo demo)
-    : Inner(std::move(inner)), Demo(std::move(demo)) {
+    : TForwardingBackend(std::move(inner)), Demo(std::move(demo)) {
   LastKey.fill(0);
   Cursor.fill(0);
   KeyCursor.fill(0);

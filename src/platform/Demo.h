@@ -69,8 +69,49 @@ std::string DemoBytes(const TDemo& demo); // the file image of a demo
 // The CRC-32 of the end record: of every byte before the CRC field.
 uint32_t DemoChecksum(const char* bytes, size_t size);
 
+// A backend that hands everything to a wrapped one: the demo recorder and
+// player derive from it and take over the readings they record or answer.
+class TForwardingBackend : public TPlatformBackend {
+public:
+  explicit TForwardingBackend(std::unique_ptr<TPlatformBackend> inner) : Inner(std::move(inner)) {}
+  TPlatformBackend& InnerBackend() { return *Inner; }
+
+  uint32_t TickCount() override { return Inner->TickCount(); }
+  int64_t Counter() override { return Inner->Counter(); }
+  int64_t CounterFrequency() override { return Inner->CounterFrequency(); }
+  bool KeyHeld(int vk) override { return Inner->KeyHeld(vk); }
+  TPoint CursorPos() override { return Inner->CursorPos(); }
+  void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
+  void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
+  TPoint ScreenSize() override { return Inner->ScreenSize(); }
+  int DisplayCount() override { return Inner->DisplayCount(); }
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
+    return Inner->CreateMainWindow(desc, error);
+  }
+  bool CreateGLContext(std::string& error) override { return Inner->CreateGLContext(error); }
+  void* GLProcAddress(const char* name) override { return Inner->GLProcAddress(name); }
+  void SetSwapInterval(int interval) override { Inner->SetSwapInterval(interval); }
+  void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
+  TRect WindowBounds() override { return Inner->WindowBounds(); }
+  void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
+  void ShowMainWindow() override { Inner->ShowMainWindow(); }
+  bool WindowActive() override { return Inner->WindowActive(); }
+  bool WindowMinimised() override { return Inner->WindowMinimised(); }
+  void SwapBuffers() override { Inner->SwapBuffers(); }
+  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
+    return Inner->ReadPresentedFrame(w, h, rgba);
+  }
+  void PumpEvents(bool wait, const TWindowEvents& sink) override { Inner->PumpEvents(wait, sink); }
+  bool ErrorDialog(const std::string& title, const std::string& text) override {
+    return Inner->ErrorDialog(title, text);
+  }
+
+protected:
+  std::unique_ptr<TPlatformBackend> Inner;
+};
+
 // Wraps a backend and writes what the game reads through it to a file.
-class TDemoRecorder : public TPlatformBackend {
+class TDemoRecorder : public TForwardingBackend {
 public:
   // Throws TDemoError when the file cannot be made.
   TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path, const TDemoHeader& header);
@@ -85,33 +126,14 @@ public:
   int64_t CounterFrequency() override;
   bool KeyHeld(int vk) override;
   TPoint CursorPos() override;
-  void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
-  void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
   TPoint ScreenSize() override;
-  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
-    return Inner->CreateMainWindow(desc, error);
-  }
-  bool CreateGLContext(std::string& error) override { return Inner->CreateGLContext(error); }
-  void* GLProcAddress(const char* name) override { return Inner->GLProcAddress(name); }
-  void SetSwapInterval(int interval) override { Inner->SetSwapInterval(interval); }
-  void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
   TRect WindowBounds() override;
-  void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
-  void ShowMainWindow() override { Inner->ShowMainWindow(); }
   bool WindowActive() override;
   bool WindowMinimised() override;
-  void SwapBuffers() override { Inner->SwapBuffers(); }
-  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
-    return Inner->ReadPresentedFrame(w, h, rgba);
-  }
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
-  bool ErrorDialog(const std::string& title, const std::string& text) override {
-    return Inner->ErrorDialog(title, text);
-  }
 
 private:
   void Put(const TDemoRecord& r);
-  std::unique_ptr<TPlatformBackend> Inner;
   std::FILE* File = nullptr;
   std::string Path;
   uint32_t Crc = 0;
@@ -125,7 +147,7 @@ private:
 // the wrapped backend. Each PumpEvents without wait starts the next turn and
 // delivers its key-down events; once the turns run out the form is asked to
 // close. Escape pressed on the wrapped backend stops the playback.
-class TDemoPlayer : public TPlatformBackend {
+class TDemoPlayer : public TForwardingBackend {
 public:
   TDemoPlayer(std::unique_ptr<TPlatformBackend> inner, TDemo demo);
 
@@ -139,7 +161,6 @@ public:
   // Counter reading and frequency of the first counter reading of a turn (0 if
   // none): the recorded moment of that turn, for paced playback.
   bool TurnMoment(size_t turn, int64_t& counter, int64_t& frequency) const;
-  TPlatformBackend& InnerBackend() { return *Inner; }
 
   uint32_t TickCount() override;
   int64_t Counter() override;
@@ -147,28 +168,11 @@ public:
   bool KeyHeld(int vk) override;
   TPoint CursorPos() override;
   void SetCursorPos(int32_t, int32_t) override {}
-  void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
   TPoint ScreenSize() override;
-  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override {
-    return Inner->CreateMainWindow(desc, error);
-  }
-  bool CreateGLContext(std::string& error) override { return Inner->CreateGLContext(error); }
-  void* GLProcAddress(const char* name) override { return Inner->GLProcAddress(name); }
-  void SetSwapInterval(int interval) override { Inner->SetSwapInterval(interval); }
-  void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
   TRect WindowBounds() override;
-  void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
-  void ShowMainWindow() override { Inner->ShowMainWindow(); }
   bool WindowActive() override;
   bool WindowMinimised() override;
-  void SwapBuffers() override { Inner->SwapBuffers(); }
-  bool ReadPresentedFrame(int32_t& w, int32_t& h, std::vector<uint8_t>& rgba) override {
-    return Inner->ReadPresentedFrame(w, h, rgba);
-  }
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
-  bool ErrorDialog(const std::string& title, const std::string& text) override {
-    return Inner->ErrorDialog(title, text);
-  }
 
 private:
   // The next record of a tag in the current turn, or null when the turn has
@@ -177,7 +181,6 @@ private:
   size_t TurnEnd() const;
   void Deliver(uint8_t phase, const TWindowEvents& sink);
 
-  std::unique_ptr<TPlatformBackend> Inner;
   TDemo Demo;
   size_t Turn = 0;
   std::array<size_t, 16> Cursor{};

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::vector<TOptionSpec> Options = {{"-o", true}, {"--seed", true}, {"--json", false}};
+const std::vector<TToolOption> Options = {{"-o", true}, {"--seed", true}, {"--json", false}};
 
 // The items as one line ("-o=out word --json="), or "error: reason".
 std::string Parse(const std::vector<std::string>& args) {

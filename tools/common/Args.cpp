@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSpec>& options,
+bool ParseArgs(const std::vector<std::string>& args, const std::vector<TToolOption>& options,
                std::vector<TArgItem>& items, std::string& error) {
   items.clear();
   bool wordsOnly = false;
@@ -24,18 +24,18 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSp
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
     }
-    const TOptionSpec* spec = nullptr;
-    for (const TOptionSpec& o : options)
-      if (name == o.Name) spec = &o;
-    if (!spec) {
+    const TToolOption* option = nullptr;
+    for (const TToolOption& o : options)
+      if (name == o.Name) option = &o;
+    if (!option) {
       error = "unknown option '" + name + "'";
       return false;
     }
-    if (!spec->TakesValue && inline_) {
+    if (!option->TakesValue && inline_) {
       error = name + " takes no value";
       return false;
     }
-    if (spec->TakesValue && !inline_) {
+    if (option->TakesValue && !inline_) {
       if (i + 1 >= args.size()) {
         error = name + " needs a value";
         return false;

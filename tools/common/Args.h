@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct TOptionSpec {
+struct TToolOption {
   const char* Name; // "-o", "--json"
   bool TakesValue;
 };
@@ -22,7 +22,7 @@ struct TArgItem {
 // Splits args (without the program name) by the tool's options. False with a
 // reason naming the argument: "unknown option '--x'", "--seed needs a value",
 // "--json takes no value".
-bool ParseArgs(const std::vector<std::string>& args, const std::vector<TOptionSpec>& options,
+bool ParseArgs(const std::vector<std::string>& args, const std::vector<TToolOption>& options,
                std::vector<TArgItem>& items, std::string& error);
 
 // A usage error: "tool: what", then the usage text, on standard error; the

@@ -574,7 +574,7 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
   int32_t frame = 0;
   std::vector<TArgItem> items;
   std::string error;
-  std::vector<TOptionSpec> options = {{"-o", true}};
+  std::vector<TToolOption> options = {{"-o", true}};
   if (command == "export") options.push_back({"--frame", true});
   if (!ParseArgs(std::vector<std::string>(args.begin() + 1, args.end()), options, items, error))
     return UsageError(err, error);
