@@ -26,15 +26,6 @@ using namespace std::chrono_literals;
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
 const std::string SimPath = VRESK_BIN_DIR "/vresk-sim";
 
-std::string WaitForWindow(const TXServer& x, TProcess& game, const std::string& title) {
-  const auto until = Clock::now() + 20s;
-  while (Clock::now() < until && game.Running()) {
-    std::string id = x.WindowNamed(title);
-    if (!id.empty() && x.Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
-    std::this_thread::sleep_for(50ms);
-  }
-  return "";
-}
 
 // The environment of one X server, with the settings and screenshots in the
 // temporary directory.

@@ -23,16 +23,6 @@ using namespace std::chrono_literals;
 
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
 
-// Polls until the window appears or the process ends.
-std::string WaitForWindow(const TXServer& x, TProcess& game, const std::string& title) {
-  const auto until = Clock::now() + 20s;
-  while (Clock::now() < until && game.Running()) {
-    std::string id = x.WindowNamed(title);
-    if (!id.empty() && x.Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
-    std::this_thread::sleep_for(50ms);
-  }
-  return "";
-}
 
 TEST(GameShell, CoversTheScreenAndEscapeEndsItWithStatusZero) {
   ASSERT_TRUE(fs::exists(VRESK_BIN_DIR "/data")) << "the default content pack is not built in " VRESK_BIN_DIR;

@@ -13,6 +13,7 @@
 
 #include "assets/Picture.h"
 #include "support/Processes.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,28 +23,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
-
-// A screenshot, addressed from the top left as on the screen.
-struct TShot {
-  TPicture Picture;
-  bool Valid() const { return Picture.Width == 1920 && Picture.Height == 1080; }
-  const uint8_t* At(int x, int y) const {
-    size_t row = Picture.Height - 1 - static_cast<size_t>(y); // stored bottom row first
-    return &Picture.Pixels[(row * Picture.Width + static_cast<size_t>(x)) * 4];
-  }
-  // Pixels of the rectangle [x0, x1) x [y0, y1) that satisfy the test.
-  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
-    return n;
-  }
-};
-
-// The title and the health number are drawn in a strong red that neither
-// the orange-tinted sky nor the scenery comes near.
-bool Red(const uint8_t* p) { return p[0] >= 180 && p[1] <= 50 && p[2] <= 70; }
-bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 
 // Share of the pixels of the rectangle [x0, x1) x [y0, y1) (every 4th in
 // both directions) that differ clearly between two screenshots.

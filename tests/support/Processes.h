@@ -168,3 +168,16 @@ public:
 private:
   std::unique_ptr<TProcess> Server;
 };
+
+// Polls until a viewable window of that title is on the server (its id), or
+// the process has ended or 20 s have passed (empty).
+inline std::string WaitForWindow(const TXServer& x, TProcess& game, const std::string& title) {
+  using namespace std::chrono_literals;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < until && game.Running()) {
+    std::string id = x.WindowNamed(title);
+    if (!id.empty() && x.Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
+    std::this_thread::sleep_for(50ms);
+  }
+  return "";
+}

@@ -17,6 +17,7 @@
 
 #include "assets/Picture.h"
 #include "support/Processes.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,25 +31,6 @@ std::string FromEnvironment(const char* name) {
   return value ? value : "";
 }
 
-// The same colour tests as the Linux game's: a strong red that neither the
-// orange sky nor the scenery comes near, and the black of the root window.
-bool Red(const uint8_t* p) { return p[0] >= 180 && p[1] <= 50 && p[2] <= 70; }
-bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
-
-struct TShot {
-  TPicture Picture;
-  bool Valid() const { return Picture.Width == 1920 && Picture.Height == 1080; }
-  const uint8_t* At(int x, int y) const {
-    size_t row = Picture.Height - 1 - static_cast<size_t>(y); // stored bottom row first
-    return &Picture.Pixels[(row * Picture.Width + static_cast<size_t>(x)) * 4];
-  }
-  int Count(int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
-    return n;
-  }
-};
 
 class WineGame : public ::testing::Test {
 protected:
