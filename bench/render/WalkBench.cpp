@@ -74,7 +74,7 @@ void Select(const TMode& m) {
 }
 
 struct TRun {
-  std::vector<double> Frame, Floor, Drawn, Swapped;
+  std::vector<double> Frame, Floor, Drawn, HandedOver, Swapped;
   std::map<std::string, std::vector<double>> FrameByStretch, FloorByStretch;
   std::vector<std::string> Stretches; // in walk order
   TImpostorCounts Counts;
@@ -89,7 +89,11 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   const uint64_t worldFirst = WorldFirstFrames;
   TClock::time_point start;
   // Up to here the frame is drawn (finished); the rest of it is the swap.
+  // Before the glFinish the game has handed the frame over (its gameplay
+  // steps, and RenderFrame with the impostor passes and their waits); what
+  // the glFinish adds is the rasteriser finishing the main view.
   walk.Platform->BeforeSwap = [&] {
+    run.HandedOver.push_back(MsSince(start));
     glFinish();
     run.Drawn.push_back(MsSince(start));
   };
@@ -271,10 +275,10 @@ int main(int argc, char** argv) {
     const std::string& first = run.Stretches.front();
     const double start = Median(run.FrameByStretch[first]) / Median(run.FloorByStretch[first]);
     std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
-                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms, swapped %.2f ms; %zu frames, impostor passes %llu "
+                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms (handed over after %.2f), swapped %.2f ms; %zu frames, impostor passes %llu "
                 "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
                 mode->Name, frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
-                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
+                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.HandedOver), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
                 static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
                 static_cast<unsigned long long>(run.WorldFirst));
     std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name, frame / 1000, mode->Name,
