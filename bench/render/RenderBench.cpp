@@ -208,6 +208,7 @@ void BM_ImpostorPasses(benchmark::State& state, TScene scene, TImpostorCopy copy
     RenderMonsterImpostors();
     RenderGunImpostor();
     RenderGoreImpostors();
+    ResolveImpostorPasses();
   });
 }
 

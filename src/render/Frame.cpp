@@ -96,6 +96,7 @@ void RenderFrame() {
   RenderMonsterImpostors();
   RenderGunImpostor();
   RenderGoreImpostors();
+  EndImpostorPasses();
 
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -135,6 +136,8 @@ void RenderFrame() {
     DrawSky();
     DrawWorld();
   }
+  // The deferred passes were rasterised while the map was handed over.
+  ResolveImpostorPasses();
   DrawMonsterBillboards();
   DrawGoreBillboards();
   DrawPlants();

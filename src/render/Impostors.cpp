@@ -4,9 +4,12 @@
 //
 // The fast passes clear only the square (the main view clears the whole
 // buffer after them) and put the square into the storage the target already
-// has. Each pass still draws at the window's origin and copies before the
-// next one: drawn anywhere else, or into the texture through a framebuffer
-// object, the window coordinates round differently and some texels change.
+// has. In the window each pass draws at the origin and copies before the
+// next one: drawn anywhere else in it, the window coordinates round
+// differently and some texels change. On a software rasteriser the passes
+// that must be rendered go instead into scratch framebuffers laid out so that
+// every coordinate comes out as at the window's origin, and are read back
+// together after one wait.
 //
 // Two more shortcuts spare whole passes. A pass whose billboard lies wholly
 // outside the main view is left out: its target is not shown this frame, and
@@ -55,27 +58,171 @@ bool SoftwareRasteriser() {
   return software;
 }
 
-TImpostorCopy PassCopy() {
-  if (LiteralFrame) return TImpostorCopy::Straightforward;
-  if (ImpostorCopy != TImpostorCopy::Fastest) return ImpostorCopy;
-  return SoftwareRasteriser() ? TImpostorCopy::ReadBack : TImpostorCopy::InPlace;
+// ---------------------------------------------------------------- deferred passes
+
+// The entry points beyond OpenGL 1.1 that deferred passes need: framebuffer
+// objects, the clip origin and fences. Complete only when every one is there.
+struct TDeferredGL {
+  PFNGLGENFRAMEBUFFERSPROC GenFramebuffers = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC BindFramebuffer = nullptr;
+  PFNGLISFRAMEBUFFERPROC IsFramebuffer = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus = nullptr;
+  PFNGLGENRENDERBUFFERSPROC GenRenderbuffers = nullptr;
+  PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers = nullptr;
+  PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
+  PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
+  PFNGLCLIPCONTROLPROC ClipControl = nullptr;
+  PFNGLFENCESYNCPROC FenceSync = nullptr;
+  PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+  PFNGLDELETESYNCPROC DeleteSync = nullptr;
+  bool Complete = false;
+};
+
+template <class TFunction>
+void LoadEntry(TFunction& f, const char* name) {
+  f = reinterpret_cast<TFunction>(PlatformBackend().GLProcAddress(name));
 }
 
-// The set-up of a pass. A pass whose picture is reused sets the same state
-// but neither clears nor draws.
-void BeginImpostorPass(int32_t side, double fieldOfView, bool clear) {
+bool HasExtension(const char* name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!list) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+  return false;
+}
+
+const TDeferredGL& DeferredGL() {
+  static const TDeferredGL gl = [] {
+    TDeferredGL g;
+    if (!HasExtension("GL_ARB_framebuffer_object") || !HasExtension("GL_ARB_clip_control") ||
+        !HasExtension("GL_ARB_sync"))
+      return g;
+    LoadEntry(g.GenFramebuffers, "glGenFramebuffers");
+    LoadEntry(g.DeleteFramebuffers, "glDeleteFramebuffers");
+    LoadEntry(g.BindFramebuffer, "glBindFramebuffer");
+    LoadEntry(g.IsFramebuffer, "glIsFramebuffer");
+    LoadEntry(g.FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+    LoadEntry(g.CheckFramebufferStatus, "glCheckFramebufferStatus");
+    LoadEntry(g.GenRenderbuffers, "glGenRenderbuffers");
+    LoadEntry(g.DeleteRenderbuffers, "glDeleteRenderbuffers");
+    LoadEntry(g.BindRenderbuffer, "glBindRenderbuffer");
+    LoadEntry(g.RenderbufferStorage, "glRenderbufferStorage");
+    LoadEntry(g.ClipControl, "glClipControl");
+    LoadEntry(g.FenceSync, "glFenceSync");
+    LoadEntry(g.ClientWaitSync, "glClientWaitSync");
+    LoadEntry(g.DeleteSync, "glDeleteSync");
+    g.Complete = g.GenFramebuffers && g.DeleteFramebuffers && g.BindFramebuffer && g.IsFramebuffer && g.FramebufferRenderbuffer &&
+                 g.CheckFramebufferStatus && g.GenRenderbuffers && g.DeleteRenderbuffers && g.BindRenderbuffer &&
+                 g.RenderbufferStorage && g.ClipControl && g.FenceSync && g.ClientWaitSync && g.DeleteSync;
+    return g;
+  }();
+  return gl;
+}
+
+// Scratch framebuffers: as tall as the window and as wide as the largest
+// impostor, each with a colour and a depth buffer of its own (passes that
+// share one depth buffer come out differently). A pass draws into the top
+// rows with the clip origin at the upper left: the viewport then maps every
+// vertex to the very coordinates it gets in the window's lower-left corner
+// (the window's rows count from the top), with the same winding and fill
+// rule, and the same pixels come out, stored top row first.
+constexpr size_t ScratchSlots = 16;
+constexpr int32_t ScratchWidth = 128;
+
+struct TPending {
+  size_t Slot;
+  int32_t Side;
+  GLuint Target;
+  bool Keyed;
+  std::array<uint64_t, 11> Key;
+};
+
+struct TDeferred {
+  int32_t Height = 0;
+  std::vector<GLuint> Framebuffers, Renderbuffers; // colour, depth per slot
+  std::vector<TPending> Pending;
+  GLsync PassesEnd = nullptr; // set once the passes have handed back the window
+  bool Unusable = false;      // a scratch framebuffer could not be made
+};
+
+TDeferred Deferred;
+
+void FreeScratch() {
+  const TDeferredGL& gl = DeferredGL();
+  if (!Deferred.Framebuffers.empty())
+    gl.DeleteFramebuffers(static_cast<GLsizei>(Deferred.Framebuffers.size()), Deferred.Framebuffers.data());
+  if (!Deferred.Renderbuffers.empty())
+    gl.DeleteRenderbuffers(static_cast<GLsizei>(Deferred.Renderbuffers.size()), Deferred.Renderbuffers.data());
+  Deferred.Framebuffers.clear();
+  Deferred.Renderbuffers.clear();
+  Deferred.Height = 0;
+}
+
+// Scratch framebuffers for a window of this height, made when it changes
+// (never while passes are pending: the height holds for a whole frame) and
+// when the context is a new one, which does not know the old names.
+bool ScratchReady(int32_t height) {
+  const TDeferredGL& gl = DeferredGL();
+  if (Deferred.Height == height && !Deferred.Framebuffers.empty() && gl.IsFramebuffer(Deferred.Framebuffers[0]))
+    return true;
+  FreeScratch();
+  Deferred.Height = height;
+  Deferred.Framebuffers.resize(ScratchSlots);
+  Deferred.Renderbuffers.resize(2 * ScratchSlots);
+  gl.GenFramebuffers(static_cast<GLsizei>(ScratchSlots), Deferred.Framebuffers.data());
+  gl.GenRenderbuffers(static_cast<GLsizei>(2 * ScratchSlots), Deferred.Renderbuffers.data());
+  bool complete = true;
+  for (size_t i = 0; i < ScratchSlots; ++i) {
+    const GLuint colour = Deferred.Renderbuffers[2 * i], depth = Deferred.Renderbuffers[2 * i + 1];
+    gl.BindRenderbuffer(GL_RENDERBUFFER, colour);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, ScratchWidth, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, ScratchWidth, height);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, Deferred.Framebuffers[i]);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    complete = complete && gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (!complete) {
+    FreeScratch();
+    Deferred.Unusable = true;
+  }
+  return complete;
+}
+
+bool DeferredUsable() {
+  return DeferredGL().Complete && !Deferred.Unusable && ViewHeight >= ScratchWidth;
+}
+
+TImpostorCopy PassCopy() {
+  if (LiteralFrame) return TImpostorCopy::Straightforward;
+  const TImpostorCopy asked =
+      ImpostorCopy != TImpostorCopy::Fastest ? ImpostorCopy
+                                             : (SoftwareRasteriser() ? TImpostorCopy::Deferred : TImpostorCopy::InPlace);
+  return asked == TImpostorCopy::Deferred && !DeferredUsable() ? TImpostorCopy::ReadBack : asked;
+}
+
+// The set-up of a pass, drawing into a square at the window's origin, or at
+// Row of a scratch framebuffer. A pass whose picture is reused sets the same
+// state but neither clears nor draws.
+void BeginImpostorPass(int32_t side, double fieldOfView, bool clear, GLint row = 0) {
   glClearColor(0, 0, 0, 0);
   if (!clear) {
   } else if (PassCopy() != TImpostorCopy::Straightforward) {
     // The scissor test is off everywhere else, so it is switched off again.
-    glScissor(0, 0, side, side);
+    glScissor(0, row, side, side);
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   } else {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  glViewport(0, 0, side, side);
+  glViewport(0, row, side, side);
   // The placement goes onto the projection matrix: the modelview matrix is
   // the identity here (the previous frame's overlay left it so).
   glMatrixMode(GL_PROJECTION);
@@ -216,7 +363,9 @@ TFragmentState FragmentState() {
 // squares are read back, and what is remembered belongs to the assets and
 // targets in play (StartMap and the loaders start afresh).
 bool ReuseOn() {
-  if (LiteralFrame || !ReuseImpostorRenders || PassCopy() != TImpostorCopy::ReadBack) return false;
+  const TImpostorCopy copy = PassCopy();
+  if (LiteralFrame || !ReuseImpostorRenders || (copy != TImpostorCopy::ReadBack && copy != TImpostorCopy::Deferred))
+    return false;
   if (Reuse.AssetSerial != LoadedAssets.Serial) {
     Reuse.Clear();
     Reuse.AssetSerial = LoadedAssets.Serial;
@@ -273,6 +422,53 @@ void Remember(const TRenderKey& key, const std::vector<uint8_t>& texels) {
   Reuse.Bytes += cost;
 }
 
+// Back to the window after deferred passes: its framebuffer, the clip origin
+// at the lower left, and a fence after the passes for the wait.
+void LeaveScratch() {
+  if (Deferred.Pending.empty() || Deferred.PassesEnd) return;
+  const TDeferredGL& gl = DeferredGL();
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl.ClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+  Deferred.PassesEnd = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+// Waits for the deferred passes and puts their squares into the targets,
+// as the read-back copy would have; remembers them for reuse.
+void ResolvePending() {
+  if (Deferred.Pending.empty()) return;
+  LeaveScratch();
+  const TDeferredGL& gl = DeferredGL();
+  if (Deferred.PassesEnd) {
+    GLenum waited = GL_TIMEOUT_EXPIRED;
+    while (waited == GL_TIMEOUT_EXPIRED)
+      waited = gl.ClientWaitSync(Deferred.PassesEnd, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000u);
+    gl.DeleteSync(Deferred.PassesEnd);
+    Deferred.PassesEnd = nullptr;
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  static std::vector<uint8_t> rows, square;
+  for (const TPending& p : Deferred.Pending) {
+    const size_t side = static_cast<size_t>(p.Side), stride = side * 4;
+    rows.resize(side * stride);
+    square.resize(side * stride);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Deferred.Framebuffers[p.Slot]);
+    glReadPixels(0, Deferred.Height - p.Side, p.Side, p.Side, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    // The scratch holds the square top row first, a texture bottom row first.
+    for (size_t y = 0; y < side; ++y)
+      std::memcpy(square.data() + y * stride, rows.data() + (side - 1 - y) * stride, stride);
+    glBindTexture(GL_TEXTURE_2D, p.Target);
+    if (HasSquareStorage(p.Side))
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, p.Side, p.Side, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p.Side, p.Side, 0, GL_BGRA, GL_UNSIGNED_BYTE, square.data());
+    if (p.Keyed) Remember(p.Key, square);
+  }
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  Deferred.Pending.clear();
+}
+
 // One pass from its set-up to its target. Place issues the placement on the
 // projection matrix and sets the colour; the skin is bound after it.
 template <class TPlace>
@@ -283,7 +479,21 @@ void RunPass(int32_t side, double fieldOfView, const TRenderKey* key, GLuint tar
     glBindTexture(GL_TEXTURE_2D, target);
     known = Recall(*key, side);
   }
-  BeginImpostorPass(side, fieldOfView, !known);
+  const bool deferred = !known && PassCopy() == TImpostorCopy::Deferred && ScratchReady(ViewHeight);
+  GLint row = 0;
+  if (deferred) {
+    if (Deferred.Pending.size() == ScratchSlots) ResolvePending();
+    const TDeferredGL& gl = DeferredGL();
+    // Back in the scratch after handing the window back: a later fence.
+    if (Deferred.PassesEnd) {
+      gl.DeleteSync(Deferred.PassesEnd);
+      Deferred.PassesEnd = nullptr;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, Deferred.Framebuffers[Deferred.Pending.size()]);
+    gl.ClipControl(GL_UPPER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+    row = Deferred.Height - side;
+  }
+  BeginImpostorPass(side, fieldOfView, !known, row);
   place();
   glEnable(GL_TEXTURE_2D);
   BindForDrawing(skin);
@@ -295,8 +505,14 @@ void RunPass(int32_t side, double fieldOfView, const TRenderKey* key, GLuint tar
   }
   DrawModelFrame(model, frame);
   glBindTexture(GL_TEXTURE_2D, target);
-  const std::vector<uint8_t>* texels = CopyToTarget(side);
   ++ImpostorCounts.Rendered;
+  if (deferred) {
+    // The viewport a pass in the window leaves behind.
+    glViewport(0, 0, side, side);
+    Deferred.Pending.push_back({Deferred.Pending.size(), side, target, key != nullptr, key ? *key : TRenderKey{}});
+    return;
+  }
+  const std::vector<uint8_t>* texels = CopyToTarget(side);
   if (key && texels) Remember(*key, *texels);
 }
 
@@ -378,6 +594,10 @@ void AdvanceBob() {
 
 void ForgetImpostorRenders() { Reuse.Clear(); }
 
+void EndImpostorPasses() { LeaveScratch(); }
+
+void ResolveImpostorPasses() { ResolvePending(); }
+
 size_t RememberedImpostorBytes() { return Reuse.Bytes; }
 
 void RenderMonsterImpostors() {
@@ -397,6 +617,7 @@ void RenderGunImpostor() {
   // The set-up runs even without a weapon model: the main view relies on this
   // pass having made the projection matrix current.
   if (!model || GunImpostor.empty()) {
+    LeaveScratch();
     BeginImpostorPass(GunImpostorSize, 50, true);
     glTranslatef(0, 0.05f, 0);
     glRotatef(-90, 0, 1, 0);

@@ -11,9 +11,13 @@
 // Straightforward: a clear of the whole buffer and a new texture image per
 // copy. InPlace: a clear of the square only and a copy into the target's
 // storage. ReadBack: the same, with the square read back and written into the
-// target. Fastest (the default): ReadBack on a software rasteriser, InPlace
-// on others.
-enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Fastest };
+// target. Deferred: each pass drawn into a scratch framebuffer of its own,
+// laid out like the window's corner, and all squares read back after the map
+// is drawn, with one wait for the rasteriser instead of one per pass (needs
+// framebuffer objects, the clip origin and fences; ReadBack without them).
+// Fastest (the default): Deferred on a software rasteriser, InPlace on
+// others.
+enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Deferred, Fastest };
 extern TImpostorCopy ImpostorCopy;
 
 // Two shortcuts that leave every presented pixel as it is (both on by
@@ -42,6 +46,12 @@ size_t RememberedImpostorBytes();
 void RenderMonsterImpostors();
 void RenderGunImpostor();
 void RenderGoreImpostors();
+// After the passes: back to the window's framebuffer (deferred passes draw
+// elsewhere). Then, before anything samples an impostor: the deferred
+// squares waited for and put into their targets. RenderFrame calls both;
+// whoever runs the passes alone calls ResolveImpostorPasses after them.
+void EndImpostorPasses();
+void ResolveImpostorPasses();
 // One step of the weapon bob, which the weapon pass takes while the player
 // walks; a replay without drawing takes it at the same point of the frame.
 void AdvanceBob();

@@ -142,6 +142,7 @@ TEST(RenderWalk, RememberedImpostorsStayWithinTheirBudget) {
   for (size_t i = 0; i < pictures; ++i) {
     m.Rotation.Y = static_cast<double>(i) * 0.25;
     RenderMonsterImpostors();
+    ResolveImpostorPasses();
     EXPECT_LE(RememberedImpostorBytes(), ImpostorReuseBudget);
   }
   EXPECT_GT(RememberedImpostorBytes(), ImpostorReuseBudget - 2 * 128 * 128 * 4);
@@ -151,9 +152,11 @@ TEST(RenderWalk, RememberedImpostorsStayWithinTheirBudget) {
   const uint64_t rendered = ImpostorCounts.Rendered;
   m.Rotation.Y = 0;
   RenderMonsterImpostors();
+  ResolveImpostorPasses();
   EXPECT_EQ(ImpostorCounts.Rendered, rendered + 1);
   m.Rotation.Y = static_cast<double>(pictures - 1) * 0.25;
   RenderMonsterImpostors();
+  ResolveImpostorPasses();
   EXPECT_EQ(ImpostorCounts.Rendered, rendered + 1);
 }
 

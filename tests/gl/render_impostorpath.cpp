@@ -127,6 +127,7 @@ protected:
     RenderMonsterImpostors();
     RenderGunImpostor();
     RenderGoreImpostors();
+    ResolveImpostorPasses();
     r.AfterPasses = ReadPassState();
 
     RenderFrame();
@@ -228,8 +229,10 @@ TEST_F(ImpostorPathTest, EveryWayPresentsTheSamePicture) {
     const TFrameResult reference = Render(TImpostorCopy::Straightforward, f.Set);
     EXPECT_EQ(reference.AfterPasses.MatrixMode, GL_PROJECTION) << f.What;
     EXPECT_EQ(reference.AfterPasses.Framebuffer, 0) << f.What;
-    for (TImpostorCopy copy : {TImpostorCopy::InPlace, TImpostorCopy::ReadBack}) {
-      const std::string what = std::string(f.What) + (copy == TImpostorCopy::InPlace ? ", copied in place" : ", read back");
+    for (TImpostorCopy copy : {TImpostorCopy::InPlace, TImpostorCopy::ReadBack, TImpostorCopy::Deferred}) {
+      const std::string what = std::string(f.What) + (copy == TImpostorCopy::InPlace    ? ", copied in place"
+                                                      : copy == TImpostorCopy::ReadBack ? ", read back"
+                                                                                        : ", deferred");
       const TFrameResult fast = Render(copy, f.Set);
       EXPECT_TRUE(fast.AfterPasses == reference.AfterPasses) << what;
       ASSERT_EQ(fast.Picture.size(), reference.Picture.size());
