@@ -22,6 +22,8 @@ bool HasGLVersion(int wantMajor, int wantMinor) {
   return major > wantMajor || (major == wantMajor && minor >= wantMinor);
 }
 
+} // namespace
+
 bool HasGLExtension(const char* name) {
   const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   if (!list) return false;
@@ -30,8 +32,6 @@ bool HasGLExtension(const char* name) {
     if ((p == list || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
   return false;
 }
-
-} // namespace
 
 void LoadGLEntryPoints() {
   // GLX hands out an address for any name, so the entry point counts only

@@ -17,6 +17,8 @@ void InitRenderer();
 void ApplyInitialRenderState();
 // Moves and sizes the main window over the whole screen, also without GL.
 void FitWindowToScreen();
+// Whether the current context lists the extension (a whole name).
+bool HasGLExtension(const char* name);
 // Loads the entry points beyond GL 1.1 from the current context; throws when
 // one is missing. InitRenderer calls it; GL tests with their own context too.
 void LoadGLEntryPoints();

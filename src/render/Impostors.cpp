@@ -85,20 +85,11 @@ void LoadEntry(TFunction& f, const char* name) {
   f = reinterpret_cast<TFunction>(PlatformBackend().GLProcAddress(name));
 }
 
-bool HasExtension(const char* name) {
-  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  if (!list) return false;
-  const size_t n = std::strlen(name);
-  for (const char* p = std::strstr(list, name); p; p = std::strstr(p + 1, name))
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
-  return false;
-}
-
 const TDeferredGL& DeferredGL() {
   static const TDeferredGL gl = [] {
     TDeferredGL g;
-    if (!HasExtension("GL_ARB_framebuffer_object") || !HasExtension("GL_ARB_clip_control") ||
-        !HasExtension("GL_ARB_sync"))
+    if (!HasGLExtension("GL_ARB_framebuffer_object") || !HasGLExtension("GL_ARB_clip_control") ||
+        !HasGLExtension("GL_ARB_sync"))
       return g;
     LoadEntry(g.GenFramebuffers, "glGenFramebuffers");
     LoadEntry(g.DeleteFramebuffers, "glDeleteFramebuffers");
@@ -132,12 +123,15 @@ const TDeferredGL& DeferredGL() {
 constexpr size_t ScratchSlots = 16;
 constexpr int32_t ScratchWidth = 128;
 
+// The inputs that make a pass's picture, compared bit for bit (see MakeKey).
+using TRenderKey = std::array<uint64_t, 11>;
+
+// A pass drawn into the scratch framebuffer of its index, waiting to be read.
 struct TPending {
-  size_t Slot;
   int32_t Side;
   GLuint Target;
   bool Keyed;
-  std::array<uint64_t, 11> Key;
+  TRenderKey Key;
 };
 
 struct TDeferred {
@@ -294,8 +288,6 @@ bool BillboardMayShow(double x, double y, double z, double w) {
 
 // ---------------------------------------------------------------- reuse
 
-using TRenderKey = std::array<uint64_t, 11>;
-
 struct TKeyHash {
   size_t operator()(const TRenderKey& k) const {
     uint64_t h = 0x9e3779b97f4a7c15u;
@@ -448,11 +440,12 @@ void ResolvePending() {
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   static std::vector<uint8_t> rows, square;
-  for (const TPending& p : Deferred.Pending) {
+  for (size_t slot = 0; slot < Deferred.Pending.size(); ++slot) {
+    const TPending& p = Deferred.Pending[slot];
     const size_t side = static_cast<size_t>(p.Side), stride = side * 4;
     rows.resize(side * stride);
     square.resize(side * stride);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Deferred.Framebuffers[p.Slot]);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Deferred.Framebuffers[slot]);
     glReadPixels(0, Deferred.Height - p.Side, p.Side, p.Side, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     // The scratch holds the square top row first, a texture bottom row first.
     for (size_t y = 0; y < side; ++y)
@@ -509,7 +502,7 @@ void RunPass(int32_t side, double fieldOfView, const TRenderKey* key, GLuint tar
   if (deferred) {
     // The viewport a pass in the window leaves behind.
     glViewport(0, 0, side, side);
-    Deferred.Pending.push_back({Deferred.Pending.size(), side, target, key != nullptr, key ? *key : TRenderKey{}});
+    Deferred.Pending.push_back({side, target, key != nullptr, key ? *key : TRenderKey{}});
     return;
   }
   const std::vector<uint8_t>* texels = CopyToTarget(side);
