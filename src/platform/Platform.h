@@ -113,6 +113,9 @@ void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();
 void PresentFrame();
+// Rows of the window the current GL context draws into, as the system sized
+// it (it may differ from the size the game asked for); 0 without one.
+int32_t CurrentDrawableHeight();
 
 // A path counts as present when it names an existing entry that is not a
 // directory. The path is native (see ResolveDataPath for data paths).
