@@ -250,7 +250,9 @@ std::string FirstLine(const std::string& s) {
 
 TObjFile ReadObjFile(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  const std::string text(bytes.begin(), bytes.end());
+  // A byte-order mark (an editor's "UTF-8 with signature") is no part of the first statement.
+  const size_t bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  const std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(bom), bytes.end());
   TNumberScan scan = ScanNumbers(text, path);
 
   tinyobj::attrib_t attrib;
