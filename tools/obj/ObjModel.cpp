@@ -547,7 +547,7 @@ constexpr const char* Usage =
     "       vresk-obj export MODEL [--frame N] -o FILE.obj\n";
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << "vresk-obj: " << what << "\n" << Usage;
+  err << "vresk-obj: " << PrintableText(what) << "\n" << Usage;
   return 2;
 }
 
@@ -633,7 +633,7 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << names.front() << " .. " << names.back() << ": " << Count(model.FrameCount(), "frame") << "\n";
     return 0;
   } catch (const TDataError& e) {
-    err << e.what() << "\n";
+    err << PrintableText(e.what()) << "\n";
     return 1;
   }
 }
