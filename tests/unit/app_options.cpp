@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ExePath.h"
 #include "support/TempDir.h"
 #include "world/Writers.h"
 
@@ -186,12 +187,25 @@ TEST(Options, TheSettingsFileComesFromXdgConfigHomeElseHome) {
   // On Windows: the roaming application data, by its UTF-16 name.
   ::_wputenv_s(L"APPDATA", L"C:\\Users\\J\u00f6rg\\AppData\\Roaming");
   EXPECT_EQ(SettingsFilePath(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk\\vresk.cfg");
+  // The screenshots' default folder beside it, in UTF-8 as well.
+  EXPECT_EQ(SettingsFolder(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk");
+  ::_wputenv_s(L"XDG_PICTURES_DIR", L"/m\u00f6p");
+  EXPECT_EQ(EnvironmentText("XDG_PICTURES_DIR"), "/m\xC3\xB6p");
+  ::_wputenv_s(L"XDG_PICTURES_DIR", L"");
+  // Without the variable: the roaming application data known folder.
+  ::_wputenv_s(L"APPDATA", L"");
+  const std::string known = SettingsFilePath();
+  EXPECT_GT(known.size(), std::string("C:\\vresk\\vresk.cfg").size()) << known;
+  EXPECT_EQ(known.substr(known.size() - 16), "\\vresk\\vresk.cfg") << known;
 #else
   ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   ::setenv("HOME", "/home/p", 1);
   EXPECT_EQ(SettingsFilePath(), "/x/conf/vresk/vresk.cfg");
+  ::setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+  EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg") << "a relative XDG_CONFIG_HOME is ignored";
   ::setenv("XDG_CONFIG_HOME", "", 1);
   EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg");
+  EXPECT_EQ(SettingsFolder(), "/home/p/.config/vresk");
 #endif
   // A missing file is no error.
   TGameOptions o;
