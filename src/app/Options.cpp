@@ -102,8 +102,6 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
   auto bad = [&](const char* expected) {
     throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + key + " (" + expected + ")");
   };
-  // Where each value came from, so that a later error blames the right place.
-  o.Origin[key] = where;
   bool flag = false;
   int64_t n = 0;
   if (key == "window") {
@@ -147,6 +145,8 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
   } else {
     return false;
   }
+  // Where each value came from, so that a later error blames the right place.
+  o.Origin[key] = where;
   return true;
 }
 
