@@ -116,12 +116,14 @@ std::string ResolveDataPath(const std::string& path) {
 }
 
 std::string ResolveDataPath(const std::string& root, const std::string& relative) {
+  // No root: below the working directory, even where the catalogue path
+  // starts with a separator.
+  if (root.empty()) return ResolveBelow("", relative);
 #ifdef _WIN32
   // Both separators are separators in the root as well.
   return ResolveDataPath(root + "\\" + relative);
 #else
   // On this system a backslash in the root is part of a folder's name.
-  if (root.empty()) return ResolveBelow("", relative);
   return ResolveBelow(root.back() == '/' ? root : root + "/", relative);
 #endif
 }

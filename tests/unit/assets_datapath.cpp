@@ -62,8 +62,11 @@ TEST_F(DataPath, RelativePathsResolveFromTheWorkingDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(Dir.Path);
   const std::string resolved = ResolveDataPath("DATA\\PLANTS\\plant_0.png");
+  // An empty AppDir (an executable named without its directory) is the working directory too.
+  const std::string belowNoRoot = ResolveDataPath("", "\\DATA\\PLANTS\\plant_0.png");
   fs::current_path(before);
   EXPECT_EQ(resolved, "data/plants/Plant_0.PNG");
+  EXPECT_EQ(belowNoRoot, "data/plants/Plant_0.PNG");
 }
 
 #ifndef _WIN32
