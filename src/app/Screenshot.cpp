@@ -18,6 +18,7 @@
 #include "app/Options.h"
 #include "assets/GLHeaders.h"
 #include "assets/Picture.h"
+#include "platform/ExePath.h"
 #include "platform/Platform.h"
 #include "state/GameState.h"
 
@@ -60,11 +61,11 @@ std::function<bool(TFrameImage&)> PresentedFrameSource = ReadFromPlatform;
 
 std::string ScreenshotDirectory() {
   if (!ScreenshotFolder.empty()) return ScreenshotFolder;
-  const char* pictures = std::getenv("XDG_PICTURES_DIR");
-  if (pictures && *pictures == '/') return std::string(pictures) + "/vresk";
-  const std::string settings = SettingsFilePath();
-  if (settings.empty()) return ".";
-  return std::filesystem::path(settings).parent_path().string();
+  // UTF-8 on every system (on Windows the folders are read by the UTF-16 calls).
+  const std::string pictures = EnvironmentText("XDG_PICTURES_DIR");
+  if (!pictures.empty() && pictures[0] == '/') return pictures + "/vresk";
+  const std::string settings = SettingsFolder();
+  return settings.empty() ? "." : settings;
 }
 
 std::string ScreenshotName(int64_t unixSeconds, int serial) {

@@ -33,6 +33,7 @@
 
 #include "assets/Picture.h"
 #include "assets/Startup.h"
+#include "platform/PrintableText.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 #include "world/Writers.h"
@@ -562,6 +563,143 @@ int main(int argc, char** argv) {
     WriteModelFile(model, m);
     Check("model of 10 000 frames and 32 480 faces flat in all but the last", modelReader, model, scratch,
           TExpect::Acceptance);
+  }
+
+  // ---- names and text from outside: escaping, byte-order marks, paths ----
+  {
+    // Every byte a program prints about outside input is printable ASCII, a
+    // newline or well-formed UTF-8, on standard output as on standard error.
+    auto cleanText = [](const std::string& text) {
+      for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || (c >= 0x20 && c < 0x7f)) {
+          ++i;
+        } else if (const size_t n = Utf8SequenceAt(text, i); n > 0) {
+          i += n;
+        } else {
+          return false;
+        }
+      }
+      return true;
+    };
+    // Like Check, for inputs whose own name holds such bytes: the refusal
+    // names the file as the messages quote it, and nothing printed is raw.
+    auto checkPrintable = [&](const std::string& cls, const TReader& reader, const std::string& file, TExpect expect,
+                              const std::string& mustSay, uint64_t inputBytes) {
+      if (!Results.count(cls)) ClassOrder.push_back(cls);
+      TClassResult& r = Results[cls];
+      ++r.Tried;
+      const TRun run = Run(reader.Args(file), scratch);
+      const std::string out = ReadAll((scratch / "stdout").string());
+      r.Slowest = std::max(r.Slowest, run.Seconds);
+      auto fail = [&](const std::string& why) {
+        ++r.Failed;
+        if (r.Failures.size() < 5) r.Failures.push_back(reader.Name + " " + PrintableText(file) + ": " + why);
+      };
+      if (run.Status == -1) return fail("still running after 5 s");
+      const uint64_t base = BaselineKb[reader.Name];
+      const uint64_t above = run.MaxRssKb > base ? (run.MaxRssKb - base) * 1024 : 0;
+      if (above > MemoryFactor * inputBytes + 4 * 1024 * 1024)
+        fail("resident size " + std::to_string(run.MaxRssKb) + " KB for an input of " + std::to_string(inputBytes) +
+             " bytes");
+      if (!cleanText(run.Err) || !cleanText(out)) return fail("raw bytes in the output: " + PrintableText(run.Err + out));
+      if (run.Status == 0) {
+        ++r.Accepted;
+        if (expect == TExpect::Refusal) fail("accepted");
+        return;
+      }
+      if (run.Status != reader.RefusedStatus) return fail("status " + std::to_string(run.Status) + ": " + PrintableText(run.Err));
+      ++r.Refused;
+      if (expect == TExpect::Acceptance) return fail("refused: " + PrintableText(run.Err));
+      if (run.Err.find(PrintableText(file)) == std::string::npos)
+        return fail("the refusal does not name the file: " + PrintableText(run.Err));
+      if (!mustSay.empty() && run.Err.find(mustSay) == std::string::npos)
+        fail("the refusal does not say '" + mustSay + "': " + PrintableText(run.Err));
+    };
+
+    // A folder named with an escape sequence, a bell and bytes that are not UTF-8.
+    const fs::path odd = dir / "odd\x1b]0;title\x07\x1b[31m\xff\xfe";
+    fs::create_directories(odd);
+    const std::string oddMap = (odd / "E1M1").string(), oddModel = (odd / "m.model").string(),
+                      oddVmap = (odd / "s.vmap").string();
+    WriteMapFile(oddMap, SampleMap());
+    WriteModelFile(oddModel, SampleModel(3));
+    Write(oddVmap, std::string("floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\n"));
+    const TReader jsonMap{"inspect --json map", [&](const std::string& f) { return std::vector<std::string>{inspect, "--json", "map", f}; }, 1};
+    const TReader jsonModel{"inspect --json model", [&](const std::string& f) { return std::vector<std::string>{inspect, "--json", "model", f}; }, 1};
+    BaselineKb[jsonMap.Name] = BaselineKb[mapReader.Name];
+    BaselineKb[jsonModel.Name] = BaselineKb[modelReader.Name];
+    const std::string named = "files in a folder named with control bytes and bytes that are not UTF-8 (inspector text "
+                              "and JSON, compiler)";
+    for (const TReader* r : {&jsonMap, &mapReader}) checkPrintable(named, *r, oddMap, TExpect::Acceptance, "", 0);
+    for (const TReader* r : {&jsonModel, &modelReader}) checkPrintable(named, *r, oddModel, TExpect::Acceptance, "", 0);
+    checkPrintable(named, mapcReader, oddVmap, TExpect::Acceptance, "", 0);
+    for (const TReader* r : {&jsonMap, &mapReader, &mapcReader, &objReader})
+      checkPrintable(named, *r, (odd / "missing").string(), TExpect::Refusal, "", 0);
+    Write(oddVmap, std::string("box 0 0 0 1 1 \x9b" "31m\xc3\n"));
+    checkPrintable(named, mapcReader, oddVmap, TExpect::Refusal, "\\x9b31m\\xc3", 0);
+
+    // Text sources saved "UTF-8 with signature": the mark is skipped.
+    const std::string bom = "\xEF\xBB\xBF";
+    Write(vmapBad, bom + "floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\nmonster 2 3 0 3\n");
+    Check("map language and OBJ files that start with a byte-order mark", mapcReader, vmapBad, scratch,
+          TExpect::Acceptance);
+    Write(objBad, bom + "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    Check("map language and OBJ files that start with a byte-order mark", objReader, objBad, scratch,
+          TExpect::Acceptance);
+
+    // A data directory whose own name holds a backslash: only the
+    // catalogue's paths use it as a separator.
+    if (fs::is_directory(pack)) {
+      const fs::path weird = dir / "we\\ird";
+      MirrorPack(pack, weird / "data");
+      Write(script, std::string("frame\nframe 3\nprint PlayerX\n"));
+      const TReader weirdSim{"vresk-sim", [&](const std::string& f) {
+                               return std::vector<std::string>{sim, "--data", weird.string(), f};
+                             }, 2};
+      const TReader weirdData{"inspect data", [&](const std::string&) {
+                                return std::vector<std::string>{inspect, "data", weird.string()};
+                              }, 1};
+      Check("a data directory whose own name holds a backslash (simulator, whole start-up)", weirdSim, script,
+            scratch, TExpect::Acceptance);
+      Check("a data directory whose own name holds a backslash (simulator, whole start-up)", weirdData, script,
+            scratch, TExpect::Acceptance);
+    }
+
+    // The game's settings file, with no display to show a dialog on: a
+    // sparse gigabyte is refused by its size before it is read, a NUL or
+    // escape bytes in a line are named, never printed raw.
+    const std::string game = (bin / "vresk").string();
+    if (fs::exists(game) && fs::is_directory(pack)) {
+      const fs::path config = dir / "config";
+      fs::create_directories(config / "vresk");
+      const std::string cfg = (config / "vresk" / "vresk.cfg").string();
+      const TReader settings{"vresk (settings file)", [&](const std::string&) {
+                               return std::vector<std::string>{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                               "-u", "SDL_VIDEODRIVER",
+                                                               "XDG_CONFIG_HOME=" + config.string(), game};
+                             }, 2};
+      Write(cfg, std::string("speed = 3\n"));
+      for (int i = 0; i < 3; ++i)
+        BaselineKb[settings.Name] = std::max(BaselineKb[settings.Name], Run(settings.Args(""), scratch).MaxRssKb);
+      const std::string cls = "game settings file: a sparse gigabyte, NUL, escape and non-UTF-8 bytes";
+      Write(cfg, std::string("#"));
+      fs::resize_file(cfg, uint64_t(1) << 30);
+      checkPrintable(cls, settings, cfg, TExpect::Refusal, "over 1 MB", 0);
+      const std::pair<std::string, std::string> lines[] = {
+          {std::string("window = 800x600\0junk\n", 22), "NUL byte"},
+          {"window\x1b[2J = \x07\n", "\\x1b[2J"},
+          {"mouse = \xff\xc3(\n", "'\\xff\\xc3('"},
+          {"data = /nowhere\n", cfg + ":1: data = /nowhere: there is no data directory"},
+      };
+      for (const auto& [text, says] : lines) {
+        Write(cfg, text);
+        checkPrintable(cls, settings, cfg, TExpect::Refusal, says, 0);
+      }
+      // The mark of "UTF-8 with signature" is skipped: the file is read and its value blamed as its own.
+      Write(cfg, bom + "display = 63\n");
+      checkPrintable(cls, settings, cfg, TExpect::Refusal, cfg + ":1: display = 63: there is no such display", 0);
+    }
   }
 
   int failed = 0;

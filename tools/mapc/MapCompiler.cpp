@@ -711,7 +711,9 @@ private:
 } // namespace
 
 TMap CompileMapText(const std::string& text, const std::string& fileNameForErrors) {
-  return TCompiler(fileNameForErrors).Compile(text);
+  // An editor saving "UTF-8 with signature" puts a byte-order mark first; it is no part of the source.
+  const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  return TCompiler(fileNameForErrors).Compile(bom ? text.substr(3) : text);
 }
 
 TMap CompileMapFile(const std::string& path) {

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
       WriteMapFile(out, CompileMapFile(source));
     }
   } catch (const TDataError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s\n", PrintableText(e.what()).c_str());
     return 1;
   }
   return 0;

@@ -250,7 +250,9 @@ std::string FirstLine(const std::string& s) {
 
 TObjFile ReadObjFile(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  const std::string text(bytes.begin(), bytes.end());
+  // A byte-order mark (an editor's "UTF-8 with signature") is no part of the first statement.
+  const size_t bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  const std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(bom), bytes.end());
   TNumberScan scan = ScanNumbers(text, path);
 
   tinyobj::attrib_t attrib;
@@ -545,7 +547,7 @@ constexpr const char* Usage =
     "       vresk-obj export MODEL [--frame N] -o FILE.obj\n";
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << "vresk-obj: " << what << "\n" << Usage;
+  err << "vresk-obj: " << PrintableText(what) << "\n" << Usage;
   return 2;
 }
 
@@ -631,7 +633,7 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << names.front() << " .. " << names.back() << ": " << Count(model.FrameCount(), "frame") << "\n";
     return 0;
   } catch (const TDataError& e) {
-    err << e.what() << "\n";
+    err << PrintableText(e.what()) << "\n";
     return 1;
   }
 }
