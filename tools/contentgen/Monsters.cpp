@@ -117,12 +117,17 @@ void PaintHide(TCanvas& c, const TRect2& r, const TRgba& base, const TRgba& dark
       }
     }
   } else if (pattern == 2) {
-    for (int i = 0; i < 22; ++i)
-      Disc(c, r.X0 + rng.Range(4, w - 4), r.Y0 + rng.Range(4, h - 4), rng.Range(2, 6), Scaled(dark, 0.55), 2);
+    for (int i = 0; i < 22; ++i) {
+      // One draw after the other in a fixed order (the order of a call's
+      // arguments is the compiler's choice).
+      const double radius = rng.Range(2, 6), y = r.Y0 + rng.Range(4, h - 4), x = r.X0 + rng.Range(4, w - 4);
+      Disc(c, x, y, radius, Scaled(dark, 0.55), 2);
+    }
   } else {
     for (int i = 0; i < 40; ++i) {
       double x = r.X0 + rng.Range(2, w - 2), y = r.Y0 + rng.Range(2, h - 2);
-      Stroke(c, x, y, x + rng.Range(-6, 6), y + rng.Range(3, 9), 1.5, Scaled(dark, 0.6));
+      const double dy = rng.Range(3, 9), dx = rng.Range(-6, 6);
+      Stroke(c, x, y, x + dx, y + dy, 1.5, Scaled(dark, 0.6));
     }
   }
 }

@@ -159,8 +159,11 @@ TModelAsset Tuft() {
     TBlade b;
     const TRect2& look = i % 3 == 0 ? PBladeDark : PBlade;
     double len = rng.Range(0.22, 0.34);
-    b.Strip = Strip(r, root, {rng.Range(-0.06, 0.06), 0, rng.Range(-0.06, 0.06)}, 3, len, rng.Range(0.05, 0.08), 0.012,
-                    PlantSheet.Uv(look));
+    // Drawn one after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double width = rng.Range(0.05, 0.08);
+    const TVec base{rng.Range(-0.06, 0.06), 0, rng.Range(-0.06, 0.06)};
+    b.Strip = Strip(r, root, base, 3, len, width, 0.012, PlantSheet.Uv(look));
     b.Heading = i * 360.0 / blades + rng.Range(-12, 12);
     b.Lean = rng.Range(8, 30);
     b.Phase = rng.Range(0, Tau);
@@ -256,8 +259,12 @@ TModelAsset Remains() {
   for (int i = 0; i < 7; ++i) {
     double a = i * Tau / 7 + rng.Range(0, 0.5), d = i == 0 ? 0 : rng.Range(0.15, 0.35);
     double s = i == 0 ? 0.2 : rng.Range(0.08, 0.14);
-    r.Box(b, DecoSheet.Box({Cosine(a) * d, s * 0.7, Sine(a) * d}, {s, s * 0.7, s * rng.Range(0.8, 1.2)}, DStone,
-                      {rng.Range(-15, 15), rng.Range(0, 90), rng.Range(-15, 15)}, rng.Range(0.6, 0.9)));
+    // Drawn one after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double top = rng.Range(0.6, 0.9);
+    const TVec rot{rng.Range(-15, 15), rng.Range(0, 90), rng.Range(-15, 15)};
+    const TVec half{s, s * 0.7, s * rng.Range(0.8, 1.2)};
+    r.Box(b, DecoSheet.Box({Cosine(a) * d, s * 0.7, Sine(a) * d}, half, DStone, rot, top));
   }
   TBoxDesc skull = DecoSheet.Box({0.02, 0.32, 0.05}, {0.08, 0.07, 0.09}, DSkull, {-10, 20, 5}, 0.85);
   skull.HasFront = true;
@@ -269,8 +276,10 @@ TModelAsset Remains() {
   r.Box(b, skull2);
   for (int i = 0; i < 5; ++i) {
     double a = rng.Range(0, 360);
-    r.Box(b, DecoSheet.Box({rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)}, {0.018, 0.018, rng.Range(0.12, 0.2)}, DBone,
-                      {rng.Range(-8, 8), a, 0}));
+    const TVec rot{rng.Range(-8, 8), a, 0};
+    const TVec half{0.018, 0.018, rng.Range(0.12, 0.2)};
+    const TVec centre{rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)};
+    r.Box(b, DecoSheet.Box(centre, half, DBone, rot));
   }
   r.AddFrame();
   TModelAsset a{r.Take(), DecoSkin()};

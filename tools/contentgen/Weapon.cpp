@@ -77,7 +77,12 @@ TCanvas GoreSkin(uint32_t seed) {
   TCanvas c(64, 64, {0, 0, 0, 1});
   Mottle(c, {0, 0, 64, 64}, {0.75, 0.06, 0.05, 1}, {0.32, 0.01, 0.02, 1}, 4, seed);
   TRng rng(seed);
-  for (int i = 0; i < 10; ++i) Disc(c, rng.Range(4, 60), rng.Range(4, 60), rng.Range(1.5, 4), {0.95, 0.25, 0.2, 1}, 1.5);
+  for (int i = 0; i < 10; ++i) {
+    // One draw after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double radius = rng.Range(1.5, 4), y = rng.Range(4, 60), x = rng.Range(4, 60);
+    Disc(c, x, y, radius, {0.95, 0.25, 0.2, 1}, 1.5);
+  }
   return c;
 }
 
