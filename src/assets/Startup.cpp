@@ -38,23 +38,6 @@ std::string LoadedMapPath;
 
 std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir + relative); }
 
-// The window's icon, one of the sizes the content generator draws. A pack
-// without it starts without an icon; one that does not decode is refused
-// like any other picture.
-const char* const WindowIconFile = "data\\icons\\vresk-64.png";
-
-void LoadWindowIcon() {
-  const std::string path = DataPath(WindowIconFile);
-  if (!DataFileExists(path)) return;
-  const TPicture icon = ReadPicture(path);
-  const size_t stride = static_cast<size_t>(icon.Width) * 4;
-  std::vector<uint8_t> topFirst;
-  topFirst.reserve(icon.Pixels.size());
-  for (size_t row = icon.Height; row-- > 0;)
-    topFirst.insert(topFirst.end(), icon.Pixels.begin() + row * stride, icon.Pixels.begin() + (row + 1) * stride);
-  SetWindowIcon(static_cast<int32_t>(icon.Width), static_cast<int32_t>(icon.Height), topFirst);
-}
-
 // Headless start-up still decodes every picture (without uploading it), so
 // that a data set the game would refuse is refused here with the same error.
 void LoadPicture(const std::string& relative, TTextureName& name, bool* opaque = nullptr) {
@@ -140,6 +123,21 @@ void InitGame() {
   StartMap();
   CheckLoadedData();
   Application.OnIdle = ShellHooks.FrameLoop;
+}
+
+// One of the sizes the content generator draws.
+const char* const WindowIconFile = "data\\icons\\vresk-64.png";
+
+void LoadWindowIcon() {
+  const std::string path = DataPath(WindowIconFile);
+  if (!DataFileExists(path)) return;
+  const TPicture icon = ReadPicture(path);
+  const size_t stride = static_cast<size_t>(icon.Width) * 4;
+  std::vector<uint8_t> topFirst;
+  topFirst.reserve(icon.Pixels.size());
+  for (size_t row = icon.Height; row-- > 0;)
+    topFirst.insert(topFirst.end(), icon.Pixels.begin() + row * stride, icon.Pixels.begin() + (row + 1) * stride);
+  SetWindowIcon(static_cast<int32_t>(icon.Width), static_cast<int32_t>(icon.Height), topFirst);
 }
 
 void LoadModels() {
