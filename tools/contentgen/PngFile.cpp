@@ -340,8 +340,7 @@ std::vector<uint8_t> FilterRows(uint32_t width, uint32_t height, const std::vect
   return out;
 }
 
-} // namespace
-
+// The deflate stream (RFC 1951) of the filtered rows.
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
   const std::vector<TSymbol> symbols = Parse(data);
   std::vector<uint8_t> out;
@@ -355,6 +354,8 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {
   bits.Flush();
   return out;
 }
+
+} // namespace
 
 std::vector<uint8_t> EncodePortablePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgbaTopFirst) {
   if (width == 0 || height == 0 || rgbaTopFirst.size() != static_cast<size_t>(width) * height * 4)

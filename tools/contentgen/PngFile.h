@@ -9,6 +9,3 @@
 
 // rgbaTopFirst holds width * height * 4 bytes, top row first.
 std::vector<uint8_t> EncodePortablePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgbaTopFirst);
-
-// The deflate stream alone (RFC 1951), for the tests.
-std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data);
