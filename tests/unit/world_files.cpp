@@ -38,13 +38,13 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
   struct Case {
     std::string Path;
     bool Write;
-    int Errno;
+    std::string Says;
   };
   std::vector<Case> cases = {
-      {dir.File("missing"), false, ENOENT},
-      {dir.File("folder"), false, EISDIR},
-      {dir.File("no/such/dir/file"), true, ENOENT},
-      {dir.File("folder"), true, EISDIR},
+      {dir.File("missing"), false, std::strerror(ENOENT)},
+      {dir.File("folder"), false, std::strerror(EISDIR)},
+      {dir.File("no/such/dir/file"), true, std::strerror(ENOENT)},
+      {dir.File("folder"), true, "it is a directory, not a regular file"},
   };
   // Permissions do not hold back the superuser; on Windows chmod sets only
   // the read-only flag, and the file stays readable.
@@ -53,7 +53,7 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
 #else
   const bool permissionsHold = ::geteuid() != 0;
 #endif
-  if (permissionsHold) cases.push_back({locked, false, EACCES});
+  if (permissionsHold) cases.push_back({locked, false, std::strerror(EACCES)});
 
   for (const Case& c : cases) {
     try {
@@ -63,7 +63,7 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
         ReadWholeFile(c.Path);
       ADD_FAILURE() << c.Path << " did not fail";
     } catch (const TDataError& e) {
-      EXPECT_TRUE(Contains(e.what(), c.Path + ": ") && Contains(e.what(), std::strerror(c.Errno))) << e.what();
+      EXPECT_TRUE(Contains(e.what(), c.Path + ": ") && Contains(e.what(), c.Says)) << e.what();
     }
   }
 }
