@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
@@ -118,15 +117,12 @@ void KeepMode(int, const TInfo&) {}
 int ProcessId() { return ::_getpid(); }
 std::string LinkTarget(const std::string& path) { return path; }
 
-// Replacing an existing file is MoveFileEx's, which the library's rename uses.
-int RenameOver(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(WidePath(from)), std::filesystem::path(WidePath(to)), ec);
-  return ec ? (ec.value() ? ec.value() : EIO) : 0;
-}
+int RenameOver(const std::string& from, const std::string& to) { return MoveFileOver(WidePath(from), WidePath(to)); }
 // The C library's rename never replaces an existing file on Windows.
 int RenameBeside(const std::string& from, const std::string& to) {
-  return ::_wrename(WidePath(from).c_str(), WidePath(to).c_str()) == 0 ? 0 : errno;
+  if (::_wrename(WidePath(from).c_str(), WidePath(to).c_str()) == 0) return 0;
+  const int error = errno;
+  return StatPath(to).Error == 0 ? EEXIST : error;
 }
 
 #else
