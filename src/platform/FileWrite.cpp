@@ -109,9 +109,7 @@ long ReadFd(int fd, uint8_t* to, size_t n, uint64_t at) {
   return ::_read(fd, to, static_cast<unsigned>(n > (1u << 30) ? (1u << 30) : n));
 }
 int EmptyFd(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) < 0 ? errno : ::_chsize_s(fd, 0); }
-int SyncFd(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 std::FILE* StreamOf(int fd) { return ::_fdopen(fd, "wb"); }
-int FdOf(std::FILE* f) { return ::_fileno(f); }
 void RemovePath(const std::string& path) { ::_wremove(WidePath(path).c_str()); }
 void KeepMode(int, const TInfo&) {}
 int ProcessId() { return ::_getpid(); }
@@ -176,9 +174,7 @@ long ReadFd(int fd, uint8_t* to, size_t n, uint64_t at) {
   return static_cast<long>(::pread(fd, to, n > (1u << 30) ? (1u << 30) : n, static_cast<off_t>(at)));
 }
 int EmptyFd(int fd) { return ::ftruncate(fd, 0) == 0 ? 0 : errno; }
-int SyncFd(int fd) { return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
 std::FILE* StreamOf(int fd) { return ::fdopen(fd, "wb"); }
-int FdOf(std::FILE* f) { return ::fileno(f); }
 void RemovePath(const std::string& path) { ::unlink(path.c_str()); }
 // A replaced file keeps its permissions.
 void KeepMode(int fd, const TInfo& target) {
@@ -323,10 +319,14 @@ TFileWriter::TFileWriter(const std::string& path, const TWriteRules& rules) : Na
     if (now.Error == 0 && !now.Regular()) FailNotRegular(path, now.Mode);
     FailErrno(path, "cannot create", error);
   }
+  // Only a regular file this writer made is removed again on failure, never
+  // an entry someone else put there meanwhile.
+  bool ours = false;
   try {
     const TInfo info = StatFd(fd);
     if (info.Error) FailErrno(path, "cannot create", info.Error);
     if (!info.Regular()) FailNotRegular(path, info.Mode);
+    ours = !Existed;
     if (rules.Kind) CheckKind(path, fd, info.Size, *rules.Kind);
     if (info.Size > 0)
       if (const int error = EmptyFd(fd)) FailErrno(path, "cannot empty the existing file", error);
@@ -335,7 +335,7 @@ TFileWriter::TFileWriter(const std::string& path, const TWriteRules& rules) : Na
     if (!File) FailErrno(path, "cannot create", errno);
   } catch (...) {
     CloseFd(fd);
-    if (!Existed) RemovePath(path);
+    if (ours) RemovePath(path);
     throw;
   }
 }
@@ -423,8 +423,10 @@ void TWholeFileWriter::Write(const void* data, size_t size) {
 void TWholeFileWriter::Commit() {
   if (!File) Fail(Name, "cannot write: the file is closed");
   errno = 0;
+  // Not forced to the disk: the rename is what keeps a signal or a failure
+  // from leaving a cut target, and a sync per file would make the many small
+  // writes of the fuzzers and tests many times slower.
   int error = std::fflush(File) == 0 && !std::ferror(File) ? 0 : (errno ? errno : EIO);
-  if (!error) error = SyncFd(FdOf(File));
   const int closeError = std::fclose(File) == 0 ? 0 : (errno ? errno : EIO);
   File = nullptr;
   if (!error) error = closeError;

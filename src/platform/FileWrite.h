@@ -84,8 +84,8 @@ public:
 
   std::FILE* Stream() const { return File; }
   void Write(const void* data, size_t size);
-  // Flushes the temporary to the disk and moves it over the target (beside
-  // an existing one when MustBeNew). Throws TFileWriteError naming the path;
+  // Closes the temporary and moves it over the target (beside an existing
+  // one when MustBeNew). Throws TFileWriteError naming the path;
   // the target is then as it was.
   void Commit();
 
