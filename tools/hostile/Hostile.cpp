@@ -708,6 +708,116 @@ int main(int argc, char** argv) {
     }
   }
 
+  // ---- what the tools write: every output a new file or one of its kind ----
+  {
+    const std::string outFile = (dir / "target").string();
+    const std::string settingsText = "fov 90\nsensitivity 1.5\n";
+    const TReader mapcOut{"vresk-mapc -o",
+                          [&](const std::string& f) {
+                            return std::vector<std::string>{mapc, vmap, "-o", f};
+                          },
+                          1};
+    const TReader decompileOut{"vresk-mapc --decompile -o",
+                               [&](const std::string& f) {
+                                 return std::vector<std::string>{mapc, "--decompile", map, "-o", f};
+                               },
+                               1};
+    const TReader importOut{"vresk-obj import -o",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "import", objFile, "-o", f};
+                            },
+                            1};
+    const TReader exportOut{
+        "vresk-obj export -o",
+        [&](const std::string& f) { return std::vector<std::string>{obj, "export", model, "--frame", "0", "-o", f}; },
+        1};
+    WriteModelFile(model, SampleModel(3));
+    WriteMapFile(map, SampleMap());
+    const std::string folder = (dir / "folder").string();
+    for (const TReader* r : {&mapcOut, &decompileOut, &importOut, &exportOut}) {
+      BaselineKb[r->Name] = BaselineKb[r == &mapcOut        ? mapcReader.Name
+                                       : r == &decompileOut ? decompileReader.Name
+                                                            : objReader.Name];
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, fifo, scratch,
+            TExpect::Refusal, "not written: it is a FIFO");
+      for (const char* device : {"/dev/null", "/dev/full", "/dev/zero"}) {
+        const std::string link = (dir / (std::string("out-") + (device + 5))).string();
+        fs::remove(link);
+        fs::create_symlink(device, link);
+        Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, link, scratch,
+              TExpect::Refusal, "not written: it is a character device");
+      }
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, folder, scratch,
+            TExpect::Refusal, "not written: it is a directory");
+      // Files of another kind keep their bytes: a settings file, a picture,
+      // the other format of the same tool.
+      const std::vector<TBytes> others = {TBytes(settingsText.begin(), settingsText.end()), pngBytes,
+                                          r == &decompileOut ? mapBytes
+                                          : r == &exportOut  ? modelBytes
+                                                             : Random(rng, 300)};
+      for (const TBytes& other : others) {
+        fs::remove(outFile);
+        Write(outFile, other);
+        const std::string cls = "output: an existing file of another kind (settings, picture, the other format)";
+        Check(cls, *r, outFile, scratch, TExpect::Refusal, "not overwritten: the existing file is not");
+        const std::string now = ReadAll(outFile);
+        if (TBytes(now.begin(), now.end()) != other) {
+          ++Results[cls].Failed;
+          Results[cls].Failures.push_back(r->Name + " " + outFile + ": the refused file was changed");
+        }
+      }
+      // Its own kind is replaced, and nothing is left beside it.
+      fs::remove(outFile);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".part") {
+          ++Results["output: a file of the kind written, replaced"].Failed;
+          Results["output: a file of the kind written, replaced"].Failures.push_back(e.path().string() +
+                                                                                     ": a temporary left behind");
+        }
+    }
+
+    // A short source asking for a huge map, and coordinates moved past the
+    // range by the offset. The map is bounded by the compiler's limits, not
+    // by the source: its resident size is held to 256 MB.
+    std::string steps;
+    for (int i = 0; i < 4000; ++i) steps += "steps 0 0 0 10 1 10 up +x count 1000\n";
+    Write(vmapBad, steps);
+    Check("map language: 4 000 flights of 1 000 steps (148 KB) stop at the face limit", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "faces, the most a map may have", 12 * 1024 * 1024);
+    std::string vertices = "mesh\n";
+    for (int i = 0; i < 1000001; ++i) vertices += "v 0 0 0\n";
+    Write(vmapBad, vertices);
+    Check("map language: a raw mesh past the vertex limit", mapcReader, vmapBad, scratch, TExpect::Refusal,
+          "vertices, the most a map may have", 12 * 1024 * 1024);
+    Write(vmapBad, std::string("set offset 900000 0 0\nbox 200000 0 0 200001 1 1\n"));
+    Check("map language: coordinates moved past +-1000000 by the offset", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "after the offset (900000 0 0) outside +-1000000");
+
+    // Exporting every frame of a model of more frames than one export writes.
+    TObjekt many;
+    many.Frames.assign(100000, {{0, 0, 0}});
+    const std::string manyFile = (dir / "many.model").string();
+    WriteModelFile(manyFile, many);
+    const TReader exportAll{"vresk-obj export all frames",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "export", f, "-o", (dir / "frames.obj").string()};
+                            },
+                            1};
+    BaselineKb[exportAll.Name] = BaselineKb[objReader.Name];
+    Check("vresk-obj export of 100 000 frames: refused, not 100 000 files", exportAll, manyFile, scratch,
+          TExpect::Refusal, "export writes at most 1000 files at once");
+    size_t frameFiles = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("frames_", 0) == 0) ++frameFiles;
+    if (frameFiles) {
+      ++Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failed;
+      Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failures.push_back(
+          std::to_string(frameFiles) + " frame files written");
+    }
+  }
+
   int failed = 0;
   std::printf("| input class | tried | refused, naming the file | accepted | slowest | worst memory / input byte | faults |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
