@@ -42,12 +42,15 @@ public:
       FirstReal = now;
       return;
     }
-    const double recorded = static_cast<double>(counter - FirstCounter) / static_cast<double>(frequency);
-    const auto due = FirstReal + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                     std::chrono::duration<double>(recorded));
+    // In long double: the readings come from the demo, whatever it says.
+    const long double recorded =
+        (static_cast<long double>(counter) - static_cast<long double>(FirstCounter)) / static_cast<long double>(frequency);
+    const long double ahead = recorded - std::chrono::duration<long double>(now - FirstReal).count();
     // Never more than a second at once: a recording paused for long is not
     // worth watching in full.
-    if (due > now) std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(due - now, std::chrono::seconds(1)));
+    if (ahead > 0)
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(static_cast<double>(std::min<long double>(ahead, 1)))));
   }
 
 private:

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@
 #include "platform/Platform.h"
 
 constexpr uint32_t DemoVersion = 1;
+// The largest window side the game makes (--window has the same limit): a
+// demo whose screen or window records are larger is damaged.
+constexpr int32_t MaxWindowSide = 16384;
+// Key-down and close events in one turn of the message loop. A person makes a
+// handful; the recorder drops (and does not deliver) what is beyond, and a
+// demo holding more is damaged.
+constexpr size_t MaxEventsPerTurn = 256;
 
 // A demo that cannot be used: the message names the file and the fault.
 struct TDemoError : std::runtime_error {
@@ -55,6 +63,10 @@ struct TDemo {
   TDemoHeader Header;
   std::vector<TDemoRecord> Records; // without Turn and End records
   std::vector<size_t> TurnStart;    // index into Records of each turn; turn 0 is start-up
+  // The file had no end record (the recording was cut off): only its whole
+  // turns were kept, and Warning says so, naming the last of them.
+  bool Cut = false;
+  std::string Warning;
 };
 
 // Digest of a data pack: every regular file below dir/data, in the order of
@@ -62,7 +74,9 @@ struct TDemo {
 // on the data it was made on, not a defence against forgery.
 uint64_t DataPackDigest(const std::string& dir);
 
-// Reads and checks a whole demo. Throws TDemoError.
+// Reads and checks a whole demo. Throws TDemoError. A file that ends without
+// its end record (cut off by a crash or a power cut) gives its whole turns,
+// with Cut and Warning set; one that holds no whole turn is refused.
 TDemo ReadDemo(const std::string& path);
 TDemo ParseDemo(const std::string& bytes, const std::string& name);
 std::string DemoBytes(const TDemo& demo); // the file image of a demo
@@ -120,6 +134,11 @@ public:
   bool Finish(std::string& error);
   // The demo reached its largest size and ended there, before the game did.
   bool Truncated() const { return Full; }
+  // The first write error, empty while every write succeeded. The file is
+  // written out at the start of every turn, so an error shows within a frame.
+  const std::string& WriteError() const { return Error; }
+  // Called once, with WriteError, when the first write fails.
+  std::function<void(const std::string&)> OnWriteError;
 
   uint32_t TickCount() override;
   int64_t Counter() override;
@@ -134,11 +153,15 @@ public:
 
 private:
   void Put(const TDemoRecord& r);
+  void Write(const std::string& bytes);
+  void WriteFailed(int error);
   std::FILE* File = nullptr;
   std::string Path;
+  std::string Error;
   uint32_t Crc = 0;
   uint32_t Turns = 0;
   size_t Written = 0;
+  size_t TurnEvents = 0; // key-down and close events recorded in this turn
   bool Failed = false;
   bool Full = false;
 };
@@ -168,6 +191,12 @@ public:
   bool KeyHeld(int vk) override;
   TPoint CursorPos() override;
   void SetCursorPos(int32_t, int32_t) override {}
+  // The real window is placed on the real display: the recorded screen and
+  // window sizes answer the game, never size the window. Changes asked for
+  // while a turn's events are delivered reach the window once, at the end.
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override;
+  void SetWindowBounds(const TRect& bounds) override;
+  void SetWindowBordered(bool bordered) override;
   TPoint ScreenSize() override;
   TRect WindowBounds() override;
   bool WindowActive() override;
@@ -180,6 +209,8 @@ private:
   const TDemoRecord* Next(TDemoTag tag, int vk = -1);
   size_t TurnEnd() const;
   void Deliver(uint8_t phase, const TWindowEvents& sink);
+  TRect OnDisplay(const TRect& bounds);
+  void ApplyWindowChanges();
 
   TDemo Demo;
   size_t Turn = 0;
@@ -188,4 +219,8 @@ private:
   TDemoRecord Last[16];
   std::array<int8_t, 256> LastKey{};
   bool Stopped = false;
+  bool Delivering = false;
+  bool BoundsPending = false, BorderPending = false;
+  TRect PendingBounds;
+  bool PendingBordered = false;
 };
