@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
@@ -14,6 +15,9 @@
 #include "game/Monsters.h"
 #include "game/Physics.h"
 #include "render/Frame.h"
+#include "render/Hud.h"
+
+std::string CornerNotice;
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -29,7 +33,10 @@ void TForm1::FrameLoop(bool& done) {
   UpdateCombat();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (ShowFrameCounter) DrawFrameCounter();
+    if (!CornerNotice.empty())
+      DrawCornerText(CornerNotice);
+    else if (ShowFrameCounter)
+      DrawFrameCounter();
     ScreenshotBeforePresent();
     PresentFrame();
   }

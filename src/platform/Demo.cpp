@@ -2,13 +2,22 @@
 // checks, and the digest of a data pack.
 #include "platform/Demo.h"
 
+#include "platform/FileWrite.h"
+
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
-namespace fs = std::filesystem;
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/Win32.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -140,32 +149,6 @@ TDemo CutOff(TDemo demo, const std::string& name) {
 
 uint32_t DemoChecksum(const char* bytes, size_t size) { return Crc32(0, bytes, size); }
 
-uint64_t DataPackDigest(const std::string& dir) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      h ^= static_cast<uint8_t>(p[i]);
-      h *= 0x100000001b3ULL;
-    }
-  };
-  const fs::path root = fs::path(dir) / "data";
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
-  std::sort(files.begin(), files.end());
-  std::vector<char> buffer(1 << 16);
-  for (const std::string& f : files) {
-    mix(f.c_str(), f.size() + 1);
-    std::ifstream in(root / f, std::ios::binary);
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      mix(buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-  }
-  return h;
-}
-
 TDemo ParseDemo(const std::string& bytes, const std::string& name) {
   if (bytes.size() > MaxDemoBytes)
     throw TDemoError(name + ": demo too large (" + std::to_string(bytes.size()) + " bytes; at most " +
@@ -261,19 +244,78 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
   }
 }
 
-TDemo ReadDemo(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw TDemoError(path + ": no such demo file");
-  const auto size = fs::file_size(path, ec);
-  if (!ec && size > MaxDemoBytes)
+namespace {
+
+// What an entry that is not a regular file is, for the message.
+std::string NotAFile(unsigned mode) {
+#ifdef _WIN32
+  if ((mode & _S_IFMT) == _S_IFDIR) return "a directory";
+#else
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+#endif
+  return "not a regular file";
+}
+
+// The file's bytes, at most MaxDemoBytes of them, read through a descriptor
+// opened without waiting (a FIFO never blocks the open) and checked to be a
+// regular file before anything is read.
+std::string DemoFileBytes(const std::string& path) {
+#ifdef _WIN32
+  const int fd = ::_wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+#endif
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) throw TDemoError(path + ": no such demo file");
+    throw TDemoError(path + ": cannot open the demo: " + std::strerror(error));
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } closer{fd};
+#ifdef _WIN32
+  struct _stat64 st {};
+  const bool stated = ::_fstat64(fd, &st) == 0;
+  const bool regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st {};
+  const bool stated = ::fstat(fd, &st) == 0;
+  const bool regular = S_ISREG(st.st_mode);
+#endif
+  if (!stated) throw TDemoError(path + ": cannot read the demo: " + std::strerror(errno));
+  if (!regular) throw TDemoError(path + ": not a demo file: it is " + NotAFile(static_cast<unsigned>(st.st_mode)));
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > MaxDemoBytes)
     throw TDemoError(path + ": demo too large (" + std::to_string(size) + " bytes; at most " +
                      std::to_string(MaxDemoBytes) + ")");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TDemoError(path + ": cannot read the demo");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return ParseDemo(s.str(), path);
+  // Room for the size the file gives and one byte more, grown as needed up
+  // to one byte past the limit: a file that grows while it is read (or says
+  // less than it holds, as /proc does) is read only so far, and the parser
+  // refuses what is over the limit.
+  std::string bytes(static_cast<size_t>(size) + 1, '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() > MaxDemoBytes) break;
+      bytes.resize(std::min<size_t>(bytes.size() * 2, MaxDemoBytes + 1));
+    }
+    const auto n = ::read(fd, bytes.data() + used, static_cast<unsigned>(std::min<size_t>(bytes.size() - used, 1u << 20)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw TDemoError(path + ": cannot read the demo: " + std::strerror(errno));
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
 }
+
+} // namespace
+
+TDemo ReadDemo(const std::string& path) { return ParseDemo(DemoFileBytes(path), path); }
 
 std::string DemoBytes(const TDemo& demo) {
   std::string out = HeaderBytes(demo.Header);
@@ -290,11 +332,23 @@ std::string DemoBytes(const TDemo& demo) {
 
 // ---- recorder
 
+const TFileKind& DemoFileKind() {
+  static const TFileKind kind = FileKindWithMagic("a demo", std::string(Magic, sizeof Magic));
+  return kind;
+}
+
 TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path,
                              const TDemoHeader& header)
     : TForwardingBackend(std::move(inner)), Path(path) {
-  File = std::fopen(path.c_str(), "wb");
-  if (!File) throw TDemoError(path + ": cannot create the demo file: " + std::strerror(errno));
+  // Only a new file or a demo is written over, and never a FIFO or a device.
+  TWriteRules rules;
+  rules.Kind = &DemoFileKind();
+  try {
+    Writer = std::make_unique<TFileWriter>(path, rules);
+  } catch (const TFileWriteError& e) {
+    throw TDemoError(e.what());
+  }
+  File = Writer->Stream();
   const std::string h = HeaderBytes(header);
   Crc = Crc32(0, h.data(), h.size());
   Write(h);
@@ -302,9 +356,7 @@ TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std:
   Turns = 1;
 }
 
-TDemoRecorder::~TDemoRecorder() {
-  if (File) std::fclose(File);
-}
+TDemoRecorder::~TDemoRecorder() = default;
 
 void TDemoRecorder::WriteFailed(int error) {
   if (Failed) return;
@@ -351,9 +403,12 @@ bool TDemoRecorder::Finish(std::string& error) {
   Crc = Crc32(Crc, end.data(), end.size());
   PutLE(end, Crc, 4);
   Write(end);
-  errno = 0;
-  if (std::fclose(File) != 0) WriteFailed(errno);
   File = nullptr;
+  try {
+    Writer->Close();
+  } catch (const TFileWriteError&) {
+    WriteFailed(errno);
+  }
   error = Error;
   return !Failed;
 }

@@ -30,7 +30,7 @@ struct TDemoError : std::runtime_error {
 };
 
 struct TDemoHeader {
-  uint64_t DataDigest = 0; // DataPackDigest of the data the demo was made on
+  uint64_t DataDigest = 0; // DataPackDigest (assets/DataDigest.h) of the data the demo was made on
   uint32_t Seed = 0;       // the random generator's seed
   std::string Settings;    // the options that shape play, as settings-file lines
 };
@@ -69,11 +69,6 @@ struct TDemo {
   std::string Warning;
 };
 
-// Digest of a data pack: every regular file below dir/data, in the order of
-// their paths, path and contents. 64-bit FNV-1a: a check that a demo is played
-// on the data it was made on, not a defence against forgery.
-uint64_t DataPackDigest(const std::string& dir);
-
 // Reads and checks a whole demo. Throws TDemoError. A file that ends without
 // its end record (cut off by a crash or a power cut) gives its whole turns,
 // with Cut and Warning set; one that holds no whole turn is refused.
@@ -82,6 +77,11 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name);
 std::string DemoBytes(const TDemo& demo); // the file image of a demo
 // The CRC-32 of the end record: of every byte before the CRC field.
 uint32_t DemoChecksum(const char* bytes, size_t size);
+
+// What a demo file is, for the writers' rules: it starts with the signature.
+struct TFileKind;
+class TFileWriter;
+const TFileKind& DemoFileKind();
 
 // A backend that hands everything to a wrapped one: the demo recorder and
 // player derive from it and take over the readings they record or answer.
@@ -127,7 +127,8 @@ protected:
 // Wraps a backend and writes what the game reads through it to a file.
 class TDemoRecorder : public TForwardingBackend {
 public:
-  // Throws TDemoError when the file cannot be made.
+  // Throws TDemoError when the file cannot be made, and when path names
+  // anything but a new file, an empty one or a demo (never waiting on a FIFO).
   TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path, const TDemoHeader& header);
   ~TDemoRecorder() override;
   // Writes the end record and closes the file; false when writing failed.
@@ -155,7 +156,8 @@ private:
   void Put(const TDemoRecord& r);
   void Write(const std::string& bytes);
   void WriteFailed(int error);
-  std::FILE* File = nullptr;
+  std::unique_ptr<TFileWriter> Writer;
+  std::FILE* File = nullptr; // the writer's stream, null once finished
   std::string Path;
   std::string Error;
   uint32_t Crc = 0;

@@ -1,10 +1,11 @@
-// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the system tick
-// and binary standard output.
+// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the command line,
+// the system tick and binary standard output.
 #ifdef _WIN32
 #include "platform/Win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -38,6 +39,15 @@ uint32_t SystemTickCount() {
   QueryPerformanceFrequency(&frequency);
   const uint64_t c = static_cast<uint64_t>(counter.QuadPart), f = static_cast<uint64_t>(frequency.QuadPart);
   return static_cast<uint32_t>(c / f * 1000 + c % f * 1000 / f);
+}
+
+std::vector<std::string> CommandLineUtf8() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; words && i < count; ++i) args.push_back(Utf8FromWide(words[i]));
+  if (words) LocalFree(words);
+  return args;
 }
 
 void SetBinaryStdout() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "assets/Picture.h"
 #include "platform/Demo.h"
 #include "support/Processes.h"
@@ -103,11 +105,20 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
     ASSERT_EQ(b.Height, a.Height);
     EXPECT_TRUE(a.Pixels == b.Pixels) << "the screenshot differs from the replay's picture of the frame";
   }
-  // The demo refuses other data: a copy of the pack with one file changed.
+  // The digest covers the files the game loads: files beside them (a
+  // thumbnail cache, a FIFO) change nothing and are never opened; one of
+  // the loaded files changed makes it other data.
   {
     fs::create_directories(tmp.File("pack/data"));
     fs::copy(VRESK_BIN_DIR "/data", tmp.File("pack/data"), fs::copy_options::recursive);
     std::ofstream(tmp.File("pack/data/extra.txt")) << "x";
+    std::ofstream(tmp.File("pack/data/Textures/Thumbs.db"));
+    ASSERT_EQ(::mkfifo(tmp.File("pack/data/Textures/pipe").c_str(), 0600), 0);
+    TProcess same({SimPath, "--data", tmp.File("pack"), "--demo", demo}, env, tmp.File("same"), tmp.File("same.err"));
+    ASSERT_TRUE(same.WaitFor(60s));
+    EXPECT_EQ(same.ExitStatus(), 0) << ReadText(tmp.File("same.err"));
+    EXPECT_TRUE(ReadText(tmp.File("same")) == state);
+    std::ofstream(tmp.File("pack/data/Maps/E1M1"), std::ios::app) << "x";
     TProcess sim({SimPath, "--data", tmp.File("pack"), "--demo", demo}, env, "/dev/null", tmp.File("other.err"));
     ASSERT_TRUE(sim.WaitFor(30s));
     EXPECT_EQ(sim.ExitStatus(), 1);

@@ -14,6 +14,7 @@
 
 #include "app/Options.h"
 #include "app/Unit1.h"
+#include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
