@@ -39,6 +39,7 @@ const char* const OptionsUsage =
     "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
     "  --data DIR            the directory holding data/ (default: beside vresk)\n"
     "  --record FILE         record a demo while playing\n"
+    "  --force               let --record write over an existing demo\n"
     "  --playdemo FILE       watch a demo\n"
     "  --timedemo FILE       play a demo as fast as possible and print the speed\n"
     "  --help, --version\n"
