@@ -273,10 +273,19 @@ std::string DemoFileBytes(const std::string& path) {
     if (error == ENOENT) throw TDemoError(path + ": no such demo file");
     throw TDemoError(path + ": cannot open the demo: " + std::strerror(error));
   }
+#ifdef _WIN32
+  const auto readSome = [fd](char* to, size_t n) { return ::_read(fd, to, static_cast<unsigned>(n)); };
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::_close(Fd); }
+  } closer{fd};
+#else
+  const auto readSome = [fd](char* to, size_t n) { return ::read(fd, to, n); };
   struct TCloser {
     int Fd;
     ~TCloser() { ::close(Fd); }
   } closer{fd};
+#endif
 #ifdef _WIN32
   struct _stat64 st {};
   const bool stated = ::_fstat64(fd, &st) == 0;
@@ -303,7 +312,7 @@ std::string DemoFileBytes(const std::string& path) {
       if (bytes.size() > MaxDemoBytes) break;
       bytes.resize(std::min<size_t>(bytes.size() * 2, MaxDemoBytes + 1));
     }
-    const auto n = ::read(fd, bytes.data() + used, static_cast<unsigned>(std::min<size_t>(bytes.size() - used, 1u << 20)));
+    const auto n = readSome(bytes.data() + used, std::min<size_t>(bytes.size() - used, 1u << 20));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw TDemoError(path + ": cannot read the demo: " + std::strerror(errno));
     if (n == 0) break;
