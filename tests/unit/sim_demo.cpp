@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,10 @@
 #include "sim/DemoRun.h"
 #include "state/StateTable.h"
 #include "support/TempDir.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -263,18 +268,33 @@ TEST(DemoRecorder, DropsEventsBeyondTheBoundOfATurnAndTheDemoPlays) {
 
 #ifdef __linux__
 TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
-  // /dev/full takes the header into the buffer and fails the first flush,
-  // at the start of the first turn.
-  TDemoRecorder r(std::make_unique<TScriptedPlatform>(), "/dev/full", TDemoHeader());
+  // A file size limit of 16 bytes, its signal ignored: the header goes into
+  // the buffer and the first flush, at the start of the first turn, fails.
+  TTempDir tmp;
+  const std::string path = tmp.File("limited.demo");
+  TDemoRecorder r(std::make_unique<TScriptedPlatform>(), path, TDemoHeader());
   std::vector<std::string> reports;
   r.OnWriteError = [&](const std::string& e) { reports.push_back(e); };
   r.TickCount();
   EXPECT_TRUE(reports.empty());
-  for (int turn = 0; turn < 3; ++turn) r.PumpEvents(false, {});
-  ASSERT_EQ(reports.size(), 1u) << "once, at the first turn";
-  EXPECT_EQ(reports[0], "/dev/full: writing the demo failed: No space left on device; the recording is lost");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto disposition = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  for (int turn = 0; turn < 3; ++turn) {
+    r.PumpEvents(false, {});
+    r.TickCount();
+    EXPECT_EQ(reports.size(), 1u) << "at the first turn, and only once";
+  }
   std::string error;
-  EXPECT_FALSE(r.Finish(error));
+  const bool finished = r.Finish(error);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, disposition);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], path + ": writing the demo failed: File too large; the recording is lost");
+  EXPECT_FALSE(finished);
   EXPECT_EQ(error, reports[0]);
 }
 #endif
