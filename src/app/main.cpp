@@ -71,10 +71,11 @@ const TFileKind& StateDumpKind() {
   return kind;
 }
 
-// Whether path lies inside dir/data, the files start-up loads (compared as
-// absolute paths with links resolved as far as they exist).
+// Paths are UTF-8 strings; std::filesystem takes them as such.
 fs::path Utf8Path(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
 
+// Whether path lies inside dir/data, the files start-up loads (compared as
+// absolute paths with links resolved as far as they exist).
 bool InsideDataPack(const std::string& path, const std::string& dir) {
   std::error_code ec;
   const fs::path data = fs::weakly_canonical(fs::absolute(Utf8Path(dir) / "data", ec), ec);
