@@ -31,8 +31,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "assets/DataDigest.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
+#include "platform/Demo.h"
 #include "platform/PrintableText.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
@@ -306,6 +308,32 @@ void MirrorPack(const fs::path& from, const fs::path& to) {
     else
       fs::create_symlink(fs::absolute(e.path()), target);
   }
+}
+
+// A demo of the default pack: turns of 16 ms with the cursor still in the
+// middle of a 1920 x 1080 screen, each turn's readings made by `turn`.
+TDemo SampleDemo(uint64_t digest, int turns, const std::function<void(TDemo&, int)>& turn = {}) {
+  TDemo d;
+  d.Header.DataDigest = digest;
+  d.Header.Seed = 7;
+  d.TurnStart = {0};
+  d.Records.push_back({TDemoTag::Screen, 0, 0, 0, 1920, 1080});
+  for (int t = 1; t <= turns; ++t) {
+    d.TurnStart.push_back(d.Records.size());
+    d.Records.push_back({TDemoTag::Active, 0, 0, 1});
+    d.Records.push_back({TDemoTag::Minimised, 0, 0, 0});
+    d.Records.push_back({TDemoTag::Tick, 0, 0, 1000 + 16 * t});
+    d.Records.push_back({TDemoTag::Frequency, 0, 0, 10000000});
+    d.Records.push_back({TDemoTag::Counter, 0, 0, 160000LL * t});
+    d.Records.push_back({TDemoTag::Cursor, 0, 0, 0, 960, 540});
+    if (turn) turn(d, t);
+  }
+  return d;
+}
+
+void WriteDemo(const std::string& path, const TDemo& d) {
+  const std::string bytes = DemoBytes(d);
+  Write(path, TBytes(bytes.begin(), bytes.end()));
 }
 
 } // namespace
@@ -816,6 +844,74 @@ int main(int argc, char** argv) {
       Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failures.push_back(
           std::to_string(frameFiles) + " frame files written");
     }
+  }
+
+  // ---- demos: what a shared demo may hold ----
+  if (fs::is_directory(pack)) {
+    const TReader demoReader{"vresk-sim --demo", [&](const std::string& f) {
+                               return std::vector<std::string>{sim, "--demo", f};
+                             }, 1};
+    const uint64_t digest = DataPackDigest(bin.string());
+    const std::string demo = (dir / "sample.demo").string();
+    WriteDemo(demo, SampleDemo(digest, 20));
+    for (int i = 0; i < 3; ++i)
+      BaselineKb[demoReader.Name] = std::max(BaselineKb[demoReader.Name], Run(demoReader.Args(demo), scratch).MaxRssKb);
+    using TTurn = std::function<void(TDemo&, int)>;
+    const auto add = [](TDemoRecord r) { return TTurn([r](TDemo& d, int) { d.Records.push_back(r); }); };
+    const std::pair<TTurn, std::string> refused[] = {
+        {add({TDemoTag::Screen, 0, 0, 0, 32767, 32767}), "screen size 32767 x 32767"},
+        {add({TDemoTag::Screen, 0, 0, 0, 1920, INT32_MIN}), "screen size 1920 x -2147483648"},
+        {add({TDemoTag::Window, 0, 0, 0, 0, 0, 16385, 600}), "window size 16385 x 600"},
+        {[](TDemo& d, int) { d.Records.insert(d.Records.end(), MaxEventsPerTurn + 1, {TDemoTag::KeyDown, 0, 13}); },
+         "more than 256 key and close events"},
+    };
+    for (const auto& [turn, says] : refused) {
+      WriteDemo(demo, SampleDemo(digest, 20, turn));
+      Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+            demoReader, demo, scratch, TExpect::Refusal, says);
+    }
+    TDemo escape = SampleDemo(digest, 3);
+    escape.Header.Settings = "\x1b[2J\a = 1\n";
+    WriteDemo(demo, escape);
+    Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+          demoReader, demo, scratch, TExpect::Refusal, "\\x1b[2J\\x07");
+    // Cut inside its start-up turn, before the first turn opens.
+    const std::string whole = DemoBytes(SampleDemo(digest, 1));
+    const size_t firstTurn = DemoBytes(SampleDemo(digest, 0)).size() - 9;
+    Write(demo, TBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(firstTurn - 4)));
+    Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+          demoReader, demo, scratch, TExpect::Refusal, "before its first whole turn");
+
+    const int64_t far = int64_t{1} << 62;
+    const TTurn accepted[] = {
+        // Counters leaping by 2^62 at frequency 1.
+        [&](TDemo& d, int t) {
+          for (TDemoRecord& r : d.Records) {
+            if (r.Tag == TDemoTag::Frequency) r.Value = 1;
+            if (r.Tag == TDemoTag::Counter && &r == &d.Records.back() - 1) r.Value = t % 2 ? far : -far;
+          }
+        },
+        // The cursor and the window's corner at the ends of the 32-bit range.
+        [](TDemo& d, int t) {
+          d.Records.back() = {TDemoTag::Cursor, 0, 0, 0, t % 2 ? INT32_MAX : INT32_MIN, t % 3 ? INT32_MIN : INT32_MAX};
+          d.Records.push_back({TDemoTag::Window, 0, 0, 0, INT32_MIN, INT32_MAX, 16384, 16384});
+        },
+        // 256 Alt+Enter presses in every turn.
+        [](TDemo& d, int) {
+          d.Records.push_back({TDemoTag::Key, 0, 0x12, 1});
+          d.Records.insert(d.Records.end(), MaxEventsPerTurn, {TDemoTag::KeyDown, 0, 13});
+        },
+    };
+    for (const TTurn& turn : accepted) {
+      WriteDemo(demo, SampleDemo(digest, 60, turn));
+      Check("demo: counters leaping by 2^62, cursor and window at the ends of the range, 256 Alt+Enter a turn, cut off",
+            demoReader, demo, scratch, TExpect::Acceptance);
+    }
+    // Cut off in its last turn (a killed recording): the whole turns play.
+    const std::string cut = DemoBytes(SampleDemo(digest, 60));
+    Write(demo, TBytes(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(cut.size() - 30)));
+    Check("demo: counters leaping by 2^62, cursor and window at the ends of the range, 256 Alt+Enter a turn, cut off",
+          demoReader, demo, scratch, TExpect::Acceptance);
   }
 
   int failed = 0;
