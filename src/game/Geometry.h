@@ -16,6 +16,10 @@ double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVector
                        TGLVectord3 Direction);
 // Height of the highest floor face under (X, Z) not above ProbeY; -899 if none.
 double FloorHeightAt(double X, double Z, double ProbeY);
+// Height of the highest horizontal face of a wall piece (the top of a wall)
+// under (X, Z) not above ProbeY, -899 if none, with the same ray and tie rule
+// as FloorHeightAt; Piece is set to its piece when one is found.
+double WallTopHeightAt(double X, double Z, double ProbeY, int32_t& Piece);
 // The piece FloorHeightAt(X, Z, ProbeY) would accept, -1 if none, for callers
 // outside gameplay (the scenery tints): FloorHitIndex is left as it was.
 int32_t FloorPieceAt(double X, double Z, double ProbeY);

@@ -3,6 +3,7 @@
 // StartMap builds it once per map; Geometry and Physics query it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,35 @@ public:
     }
   }
 
+  // Calls Visit(id) once for every face that may be hit from a point of the
+  // rectangle [X0, X1] x [Z0, Z1], in ascending id order: the faces of the
+  // cells it covers whose bounds overlap it, merged with Always. The bounds
+  // must be finite.
+  template <class TVisit>
+  void ForEachCandidateIn(double X0, double X1, double Z0, double Z1, TVisit&& Visit) const {
+    std::vector<uint32_t>& ids = Scratch;
+    ids.clear();
+    if (X1 >= MinX && X0 <= MaxX && Z1 >= MinZ && Z0 <= MaxZ) {
+      const int32_t cx0 = CellOf(std::max(X0 - MinX, 0.0), CellsX), cx1 = CellOf(std::min(X1, MaxX) - MinX, CellsX);
+      const int32_t cz0 = CellOf(std::max(Z0 - MinZ, 0.0), CellsZ), cz1 = CellOf(std::min(Z1, MaxZ) - MinZ, CellsZ);
+      for (int32_t z = cz0; z <= cz1; ++z)
+        for (int32_t x = cx0; x <= cx1; ++x) {
+          const size_t cell = Cell(x, z);
+          for (uint32_t k = CellStart[cell]; k < CellStart[cell + 1]; ++k) {
+            const uint32_t id = CellFaces[k];
+            const TBounds& r = Bounds[id];
+            if (X1 < r.X0 || X0 > r.X1 || Z1 < r.Z0 || Z0 > r.Z1) continue;
+            ids.push_back(id);
+          }
+        }
+    }
+    ids.insert(ids.end(), Always.begin(), Always.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Visit must not query the grid again: the list is the grid's own.
+    for (uint32_t id : ids) Visit(id);
+  }
+
   // Bins the faces: bounds[id] holds the widened bounds of a face with
   // inGrid[id] set; the others go into Always.
   void Build(std::vector<TBounds> bounds, const std::vector<bool>& inGrid);
@@ -110,6 +140,7 @@ private:
   std::vector<uint32_t> CellFaces;
   std::vector<uint32_t> Always;
   std::vector<TBounds> Bounds;
+  mutable std::vector<uint32_t> Scratch; // ForEachCandidateIn's list, kept for its capacity
 };
 
 struct TSpatialIndex {
@@ -119,6 +150,10 @@ struct TSpatialIndex {
   TFaceGrid Floors;
   std::vector<TWallFace> WallFaces;
   TFaceGrid Walls;
+  // The horizontal faces of the wall pieces, which never push: the tops an
+  // actor stands on.
+  std::vector<TFloorFace> WallTopFaces;
+  TFaceGrid WallTops;
 };
 
 // The index of the map in play when UseSpatialIndex is on and one was built
@@ -152,13 +187,29 @@ void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
   }
 }
 
+// The horizontal faces of the wall pieces that the vertical ray under (X, Z)
+// must test, in piece and face order, as ForEachFloorFace for floors.
 template <class TVisit>
-void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
-  if (const TSpatialIndex* index = ActiveSpatialIndex();
-      index && IndexablePoint(X) && IndexablePoint(Z) && IndexablePoint(FeetY)) {
-    index->Walls.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallFaces[id]); });
+void ForEachWallTopFace(double X, double Z, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
+    index->WallTops.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallTopFaces[id]); });
     return;
   }
+  if (!GameMap) return;
+  const auto& pieces = GameMap->Objects;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i] || pieces[i]->PieceKind != WallPiece) continue;
+    TFloorFace f;
+    f.Piece = static_cast<int32_t>(i);
+    double Nx, Nz;
+    for (const TFace& face : pieces[i]->Faces)
+      if (GetFaceCorners(*pieces[i], face, f.V0, f.V1, f.V2) && !WallFaceNormal(f.V0, f.V1, f.V2, Nx, Nz)) Visit(f);
+  }
+}
+
+// Every wall face of GameMap with a horizontal normal, in piece and face order.
+template <class TVisit>
+void ForEachWallFaceOfMap(TVisit&& Visit) {
   if (!GameMap) return;
   for (const auto& piece : GameMap->Objects) {
     if (!piece || piece->PieceKind != WallPiece) continue;
@@ -166,4 +217,29 @@ void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
     for (const TFace& face : piece->Faces)
       if (GetFaceCorners(*piece, face, f.V0, f.V1, f.V2) && WallFaceNormal(f.V0, f.V1, f.V2, f.Nx, f.Nz)) Visit(f);
   }
+}
+
+template <class TVisit>
+void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex();
+      index && IndexablePoint(X) && IndexablePoint(Z) && IndexablePoint(FeetY)) {
+    index->Walls.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallFaces[id]); });
+    return;
+  }
+  ForEachWallFaceOfMap(Visit);
+}
+
+// The wall faces that the way from (X0, Z0) to (X1, Z1) of an actor with its
+// feet at FeetY may pass through or come within a probe's reach of, in piece
+// and face order, each once: as ForEachWallFace, for every point of the way.
+template <class TVisit>
+void ForEachWallFaceAlong(double X0, double Z0, double X1, double Z1, double FeetY, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X0) && IndexablePoint(Z0) &&
+                                                         IndexablePoint(X1) && IndexablePoint(Z1) &&
+                                                         IndexablePoint(FeetY)) {
+    index->Walls.ForEachCandidateIn(std::min(X0, X1), std::max(X0, X1), std::min(Z0, Z1), std::max(Z0, Z1),
+                                    [&](uint32_t id) { Visit(index->WallFaces[id]); });
+    return;
+  }
+  ForEachWallFaceOfMap(Visit);
 }
