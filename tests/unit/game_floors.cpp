@@ -85,6 +85,13 @@ public:
     return found;
   }
 
+  // Whether a floor of a place lies above (X, Y, Z) by less than Height.
+  bool FloorAbove(double X, double Y, double Z, double Height) const {
+    bool found = false;
+    ForFloorsUnder(X, Z, [&](const TFloor&, double h) { found = found || (h > Y + 1e-6 && h < Y + Height); });
+    return found;
+  }
+
   // Whether a point lies inside a solid block (by more than a hair).
   bool InsideSolid(double X, double Y, double Z) const {
     constexpr double Hair = 1e-6;
@@ -334,11 +341,14 @@ bool UnderTheLevel::RandomWalk(unsigned seed, int ms, int segments) {
   if (seed % 2 == 1) {
     for (int tries = 0; tries < 1000; ++tries) {
       if (!Oracle.RandomFloorPoint(rng, x, y, z)) break;
-      if (Oracle.Fault(x, y, z, {0.2, 1.0}).empty()) break;
+      // Not on a floor that another one covers near by (the ground under a
+      // slope or a stair, where nobody can stand).
+      if (Oracle.Fault(x, y, z, {0.2, 1.0}).empty() && !Oracle.FloorAbove(x, y, z, 3)) break;
     }
   }
   StartPlayer(x, y, z, unit(rng) * 360);
   SeedRandom(seed);
+  Trail.clear();
   const std::string run = "walk " + std::to_string(seed) + " at " + std::to_string(ms) + " ms frames";
   const std::string atStart = Fault();
   if (!atStart.empty()) {
