@@ -16,6 +16,8 @@ namespace {
 constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;
+// The step-up allowances of the height step (Jumping.cpp).
+constexpr double PlayerStepUp = 0.2, MonsterStepUp = 0.3;
 // How near an edge or a corner of a face a way may pass and still meet it.
 constexpr double Hair = 1e-9;
 // Holds by faces met on the way after the pushes, before an actor that the
@@ -33,6 +35,7 @@ struct TWallProbe {
   double Ox, Oz, FeetY;
   const double* Heights;
   int HeightCount;
+  double StepUp; // the highest floor above the feet that the actor steps onto
 };
 
 // The probes of one face: along its normal, then against it. OnPush runs
@@ -91,13 +94,16 @@ bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z,
 }
 
 // After the pushes: a face that the way from where the step began (Sx, Sz)
-// to where the actor now stands passes through, at one of its probe heights,
-// holds the actor 0.2 in front of it on the side it came from, as a push does
-// (beside a convex corner neither face's probe reaches, and a face below the
-// probes while the feet come down is out of reach, so the pushes alone can
-// leave the actor behind a face). The face met first on the way holds first;
-// then the way is tested again. Where the faces still let the actor through
-// after a few holds, it stays where the step began. OnPush runs once per hold.
+// to where the actor now stands passes through holds the actor 0.2 in front
+// of it on the side it came from, as a push does. Wall faces hold at the
+// probe heights (beside a convex corner neither face's probe reaches, and a
+// face below the probes while the feet come down is out of reach, so the
+// pushes alone can leave the actor behind a face); floor faces that are not
+// level (a slope, a riser) hold just above the height the actor steps up to,
+// where the height step would not find them and the actor would walk in
+// under them. The face met first on the way holds first; then the way is
+// tested again. Where the faces still let the actor through after a few
+// holds, it stays where the step began. OnPush runs once per hold.
 template <class TOnPush>
 void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe& probe, TOnPush& OnPush) {
   for (int hold = 0; hold <= MaxHolds; ++hold) {
@@ -105,19 +111,22 @@ void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe&
     TWallFace first{};
     bool found = false;
     double firstAlong = 2, firstSide = 0, firstH = 0;
-    ForEachWallFaceAlong(Sx, Sz, X, Z, probe.FeetY, [&](const TWallFace& f) {
-      for (int k = 0; k < probe.HeightCount; ++k) {
-        const double H = probe.FeetY + probe.Heights[k];
-        double along, side;
-        if (PassesThrough(f, Sx, Sz, X, Z, H, along, side) && along < firstAlong) {
-          first = f;
-          found = true;
-          firstAlong = along;
-          firstSide = side;
-          firstH = H;
-        }
+    auto consider = [&](const TWallFace& f, double H) {
+      double along, side;
+      if (PassesThrough(f, Sx, Sz, X, Z, H, along, side) && along < firstAlong) {
+        first = f;
+        found = true;
+        firstAlong = along;
+        firstSide = side;
+        firstH = H;
       }
+    };
+    ForEachWallFaceAlong(Sx, Sz, X, Z, probe.FeetY, [&](const TWallFace& f) {
+      for (int k = 0; k < probe.HeightCount; ++k)
+        consider(f, probe.FeetY + probe.Heights[k]);
     });
+    const double above = probe.FeetY + probe.StepUp + Hair;
+    ForEachFloorSideAlong(Sx, Sz, X, Z, [&](const TWallFace& f) { consider(f, above); });
     if (!found) return;
     if (hold == MaxHolds) {
       X = Sx;
@@ -145,8 +154,8 @@ void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe&
 // through.
 template <class TOnPush>
 void PushFromWalls(double& X, double& Z, double FromX, double FromZ, double FeetY, const double* ProbeHeights,
-                   int ProbeCount, TOnPush OnPush) {
-  const TWallProbe probe{X, Z, FeetY, ProbeHeights, ProbeCount};
+                   int ProbeCount, double StepUp, TOnPush OnPush) {
+  const TWallProbe probe{X, Z, FeetY, ProbeHeights, ProbeCount, StepUp};
   ForEachWallFace(probe.Ox, probe.Oz, FeetY,
                   [&](const TWallFace& f) { ProbeFace(f, probe, X, Z, OnPush); });
   HoldOnItsSide(FromX, FromZ, X, Z, probe, OnPush);
@@ -156,7 +165,7 @@ const double PlayerProbes[] = {PlayerKnee, PlayerHead};
 const double MonsterProbes[] = {MonsterProbe};
 
 void PlayerWallStep(double FromX, double FromZ) {
-  PushFromWalls(PlayerX, PlayerZ, FromX, FromZ, PlayerY, PlayerProbes, 2, [] { IsMoving = false; });
+  PushFromWalls(PlayerX, PlayerZ, FromX, FromZ, PlayerY, PlayerProbes, 2, PlayerStepUp, [] { IsMoving = false; });
 }
 } // namespace
 
@@ -248,12 +257,12 @@ void MonsterPhysics(TMultiOb& M) {
   auto turnAway = [&M] { M.Rotation.Y = (M.Rotation.Y + 150) + Random(60); };
   TGLVectord3& P = M.Position;
   if (WalkSteps(M.WalkX, M.WalkZ) == 1) {
-    PushFromWalls(P.X, P.Z, P.X - M.WalkX, P.Z - M.WalkZ, P.Y, MonsterProbes, 1, turnAway);
+    PushFromWalls(P.X, P.Z, P.X - M.WalkX, P.Z - M.WalkZ, P.Y, MonsterProbes, 1, MonsterStepUp, turnAway);
     UpdateMonsterHeight(M);
   } else {
     WalkInParts(P.X, P.Z, M.WalkX, M.WalkZ, [&](double fromX, double fromZ, double& stepX, double& stepZ) {
       const double heading = M.Rotation.Y;
-      PushFromWalls(P.X, P.Z, fromX, fromZ, P.Y, MonsterProbes, 1, turnAway);
+      PushFromWalls(P.X, P.Z, fromX, fromZ, P.Y, MonsterProbes, 1, MonsterStepUp, turnAway);
       UpdateMonsterHeight(M);
       if (M.Rotation.Y == heading) return false;
       // Turned away by a wall, it walks the rest of the frame on its new

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -154,6 +155,10 @@ struct TSpatialIndex {
   // actor stands on.
   std::vector<TFloorFace> WallTopFaces;
   TFaceGrid WallTops;
+  // The floor faces with a horizontal normal: slopes and risers, which hold
+  // a step that would go in under them.
+  std::vector<TWallFace> FloorSideFaces;
+  TFaceGrid FloorSides;
 };
 
 // The index of the map in play when UseSpatialIndex is on and one was built
@@ -171,11 +176,7 @@ inline bool IndexablePoint(double v) { return v > -1e150 && v < 1e150; }
 // give the same results; the mechanics read their faces only through these.
 // Wall faces without a horizontal normal never push and are left out.
 template <class TVisit>
-void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
-  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
-    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->FloorFaces[id]); });
-    return;
-  }
+void ForEachFloorFaceOfMap(TVisit&& Visit) {
   if (!GameMap) return;
   const auto& pieces = GameMap->Objects;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -185,6 +186,15 @@ void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
     for (const TFace& face : pieces[i]->Faces)
       if (GetFaceCorners(*pieces[i], face, f.V0, f.V1, f.V2)) Visit(f);
   }
+}
+
+template <class TVisit>
+void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
+    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->FloorFaces[id]); });
+    return;
+  }
+  ForEachFloorFaceOfMap(Visit);
 }
 
 // The horizontal faces of the wall pieces that the vertical ray under (X, Z)
@@ -229,17 +239,41 @@ void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
   ForEachWallFaceOfMap(Visit);
 }
 
+// The faces of one grid that a way from (X0, Z0) to (X1, Z1) may meet,
+// through Visit(id); false when the way cannot use the index. The rectangle
+// is widened a little beyond the way's, more than any tolerance a test of the
+// way against a face allows and than its rounding.
+template <class TVisit>
+bool ForEachIndexedFaceAlong(const TFaceGrid& grid, double X0, double Z0, double X1, double Z1, TVisit&& Visit) {
+  if (!IndexablePoint(X0) || !IndexablePoint(Z0) || !IndexablePoint(X1) || !IndexablePoint(Z1)) return false;
+  const double pad = 1e-6 + 1e-12 * std::max({std::fabs(X0), std::fabs(Z0), std::fabs(X1), std::fabs(Z1)});
+  grid.ForEachCandidateIn(std::min(X0, X1) - pad, std::max(X0, X1) + pad, std::min(Z0, Z1) - pad,
+                          std::max(Z0, Z1) + pad, Visit);
+  return true;
+}
+
 // The wall faces that the way from (X0, Z0) to (X1, Z1) of an actor with its
 // feet at FeetY may pass through or come within a probe's reach of, in piece
 // and face order, each once: as ForEachWallFace, for every point of the way.
 template <class TVisit>
 void ForEachWallFaceAlong(double X0, double Z0, double X1, double Z1, double FeetY, TVisit&& Visit) {
-  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X0) && IndexablePoint(Z0) &&
-                                                         IndexablePoint(X1) && IndexablePoint(Z1) &&
-                                                         IndexablePoint(FeetY)) {
-    index->Walls.ForEachCandidateIn(std::min(X0, X1), std::max(X0, X1), std::min(Z0, Z1), std::max(Z0, Z1),
-                                    [&](uint32_t id) { Visit(index->WallFaces[id]); });
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(FeetY) &&
+      ForEachIndexedFaceAlong(index->Walls, X0, Z0, X1, Z1, [&](uint32_t id) { Visit(index->WallFaces[id]); }))
     return;
-  }
   ForEachWallFaceOfMap(Visit);
+}
+
+// The floor faces that are not level (slopes, risers), with their horizontal
+// normals, that the way from (X0, Z0) to (X1, Z1) may cross, in piece and
+// face order, each once.
+template <class TVisit>
+void ForEachFloorSideAlong(double X0, double Z0, double X1, double Z1, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && ForEachIndexedFaceAlong(
+                                                             index->FloorSides, X0, Z0, X1, Z1,
+                                                             [&](uint32_t id) { Visit(index->FloorSideFaces[id]); }))
+    return;
+  ForEachFloorFaceOfMap([&](const TFloorFace& f) {
+    TWallFace side{f.V0, f.V1, f.V2, 0, 0};
+    if (WallFaceNormal(f.V0, f.V1, f.V2, side.Nx, side.Nz)) Visit(side);
+  });
 }

@@ -174,6 +174,48 @@ TEST_F(PhysicsTest, AStepIsHeldOnTheSideOfTheFacesItWouldPassThrough) {
   EXPECT_GE(m.Rotation.Y - 10, 150);
 }
 
+TEST_F(PhysicsTest, ASlopeOrARiserTooHighToStepOntoHoldsTheStep) {
+  struct {
+    const char* What;
+    bool Riser; // a riser at Z = 1 up to RiserTop, else a slope of 0.5 from Z = 0
+    double RiserTop, FromX, FromZ, ToX, ToZ;
+    double EndY; // after the physics step
+    bool Held;
+  } cases[] = {
+      {"a riser 0.5 high", true, 0.5, 0, 0.9, 0, 1.05, 0, true},
+      {"a riser 0.15 high is stepped onto", true, 0.15, 0, 0.9, 0, 1.05, 0.15, false},
+      // From beside the slope, where it is already more than 0.2 high.
+      {"into the side of a slope", false, 0, -0.05, 0.3, 0.1, 0.5, 0.1, true},
+  };
+  for (const auto& c : cases) {
+    ResetGameState();
+    GameMap = std::make_unique<TMap>();
+    AddFloor(0, -5, -5, 5, 0);
+    if (c.Riser) {
+      AddFloor(0, -5, 0, 5, 1);
+      TObjekt& step = AddFloor(c.RiserTop, -5, 1, 5, 3);
+      // The riser belongs to the step's piece, as a flight's does.
+      step.Frames[0].insert(step.Frames[0].end(), {{-5, 0, 1}, {5, 0, 1}, {5, c.RiserTop, 1}, {-5, c.RiserTop, 1}});
+      step.Faces.push_back({4, 0, 5, 0, 6, 0});
+      step.Faces.push_back({4, 0, 6, 0, 7, 0});
+    } else {
+      AddQuad(FloorPiece, {0, 0, 0}, {4, 0, 0}, {4, 2, 4}, {0, 2, 4});
+      AddFloor(0, -5, 0, 0, 5);
+    }
+    PlayerX = c.ToX;
+    PlayerZ = c.ToZ;
+    PlayerWalkX = c.ToX - c.FromX;
+    PlayerWalkZ = c.ToZ - c.FromZ;
+    IsMoving = true;
+    UpdatePhysics();
+    EXPECT_EQ(IsMoving, !c.Held) << c.What;
+    EXPECT_NEAR(PlayerY, c.EndY, 1e-9) << c.What << " at Z " << PlayerZ;
+    if (c.Riser && c.Held) {
+      EXPECT_NEAR(PlayerZ, 0.8, 1e-9) << c.What;
+    }
+  }
+}
+
 TEST_F(PhysicsTest, AWallsTopIsStoodOn) {
   // A block 1 high with no floor on top, on open ground.
   AddFloor(0, -5, -5, 5, 5);
