@@ -15,9 +15,7 @@
 
 namespace {
 constexpr double MaxDescent = 0.02; // units per millisecond
-constexpr double PlayerStepUp = 0.2;
 constexpr double PlayerStepDown = 0.1;
-constexpr double MonsterStepUp = 0.3;
 constexpr double MonsterStepDown = 0.2;
 constexpr double HarmlessDrop = 5;
 

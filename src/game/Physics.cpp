@@ -16,8 +16,6 @@ namespace {
 constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;
-// The step-up allowances of the height step (Jumping.cpp).
-constexpr double PlayerStepUp = 0.2, MonsterStepUp = 0.3;
 // How near an edge or a corner of a face a way may pass and still meet it.
 constexpr double Hair = 1e-9;
 // Holds by faces met on the way after the pushes, before an actor that the
