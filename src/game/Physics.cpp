@@ -68,12 +68,12 @@ bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z,
   const TGLVectord3 E1{f.V1.X - f.V0.X, f.V1.Y - f.V0.Y, f.V1.Z - f.V0.Z};
   const TGLVectord3 E2{f.V2.X - f.V0.X, f.V2.Y - f.V0.Y, f.V2.Z - f.V0.Z};
   const TGLVectord3 n = CrossProduct(E1, E2);
-  // A face the probes take as parallel to them never holds either.
-  if (!(std::sqrt(n.X * n.X + n.Z * n.Z) >= ParallelLimit)) return false;
   const double dS = n.X * (Sx - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Sz - f.V0.Z);
   const double dE = n.X * (X - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Z - f.V0.Z);
   // Only a way that begins off the plane has a side it came from.
   if (!(dS != 0) || (dS > 0 ? dE > 0 : dE < 0)) return false;
+  // A face the probes take as parallel to them never holds either.
+  if (!(std::sqrt(n.X * n.X + n.Z * n.Z) >= ParallelLimit)) return false;
   Along = dS / (dS - dE);
   if (!(Along > 0 && Along <= 1)) return false;
   const TGLVectord3 P{Sx + (X - Sx) * Along, H, Sz + (Z - Sz) * Along};
@@ -104,6 +104,8 @@ bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z,
 // holds, it stays where the step began. OnPush runs once per hold.
 template <class TOnPush>
 void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe& probe, TOnPush& OnPush) {
+  // No way, no face passed through (an actor standing still).
+  if (Sx == X && Sz == Z) return;
   for (int hold = 0; hold <= MaxHolds; ++hold) {
     // A copy: the faces of a map without an index are visited in one buffer.
     TWallFace first{};

@@ -89,6 +89,23 @@ public:
     if (X1 >= MinX && X0 <= MaxX && Z1 >= MinZ && Z0 <= MaxZ) {
       const int32_t cx0 = CellOf(std::max(X0 - MinX, 0.0), CellsX), cx1 = CellOf(std::min(X1, MaxX) - MinX, CellsX);
       const int32_t cz0 = CellOf(std::max(Z0 - MinZ, 0.0), CellsZ), cz1 = CellOf(std::min(Z1, MaxZ) - MinZ, CellsZ);
+      if (cx0 == cx1 && cz0 == cz1) {
+        // One cell, whose list is in id order already: merged as it stands.
+        const size_t cell = Cell(cx0, cz0);
+        const uint32_t *a = CellFaces.data() + CellStart[cell], *aEnd = CellFaces.data() + CellStart[cell + 1];
+        const uint32_t *b = Always.data(), *bEnd = b + Always.size();
+        while (a != aEnd || b != bEnd) {
+          if (b == bEnd || (a != aEnd && *a < *b)) {
+            const uint32_t id = *a++;
+            const TBounds& r = Bounds[id];
+            if (X1 < r.X0 || X0 > r.X1 || Z1 < r.Z0 || Z0 > r.Z1) continue;
+            Visit(id);
+          } else {
+            Visit(*b++);
+          }
+        }
+        return;
+      }
       for (int32_t z = cz0; z <= cz1; ++z)
         for (int32_t x = cx0; x <= cx1; ++x) {
           const size_t cell = Cell(x, z);
