@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "FuzzCheck.h"
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "assets/DataDigest.h"
 #include "assets/Picture.h"
@@ -108,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Form1 = nullptr;
   Application.MainForm = nullptr;
   Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  ResetShellState();
   return 0;
 }

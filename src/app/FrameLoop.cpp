@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
-#include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
 #include "game/Combat.h"
@@ -16,8 +16,6 @@
 #include "game/Physics.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
-
-std::string CornerNotice;
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -33,9 +31,9 @@ void TForm1::FrameLoop(bool& done) {
   UpdateCombat();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!CornerNotice.empty())
-      DrawCornerText(CornerNotice);
-    else if (ShowFrameCounter)
+    if (!Shell.CornerNotice.empty())
+      DrawCornerText(Shell.CornerNotice);
+    else if (Shell.ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();
     PresentFrame();

@@ -28,6 +28,10 @@ using TJumpTable = std::array<double, JumpTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
 
+// The two lists are laid out by hand, a row to a few lines (clang-format would
+// reflow a whole list for a change to one row).
+// clang-format off
+
 // The numbers, one row each:
 //   X(Type, Name, Start, Dump, Meaning, Writers, Readers)
 // Start is the program-start value (the value after start-up, where it sets
@@ -39,10 +43,10 @@ using TTextureList = std::vector<TTextureName>;
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/WindowPlacement",                                                              \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/WindowPlacement",                                                              \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
@@ -165,6 +169,7 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors render/Hud")                                                                     \
   X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
+// clang-format on
 
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
 #define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;

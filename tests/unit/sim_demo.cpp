@@ -13,8 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "app/HotKeys.h"
 #include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"
@@ -349,8 +352,7 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
   Form1 = nullptr;
   Application.MainForm = nullptr;
   Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  ResetShellState();
   return dump + "\n";
 }
 
@@ -369,8 +371,7 @@ std::string Replay(const std::string& demo, const TTempDir& tmp, int& status, st
   Form1 = nullptr;
   Application.MainForm = nullptr;
   Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  ResetShellState();
   return text;
 }
 

@@ -6,9 +6,12 @@
 
 #include <memory>
 
+#include "app/HotKeys.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "assets/DataDigest.h"
 #include "platform/Demo.h"
@@ -39,6 +42,7 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   if (demo.Cut) std::fprintf(err, "vresk-sim: %s\n", Printable(demo.Warning, std::string::npos).c_str());
 
   ResetGameState();
+  ResetShellState();
   auto scripted = std::make_unique<TScriptedPlatform>();
   scripted->WithGL = options.Render;
   scripted->DialogGoesOn = false; // a start-up error ends the run with status 1
@@ -67,8 +71,8 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   Application.CreateForm(Form1);
   ApplyViewOptions(played);
   InstallHotKeys();
-  ScreenshotFolder = shotsDir;
-  ScreenshotsEnabled = options.Render && !shotsDir.empty();
+  Shell.ScreenshotFolder = shotsDir;
+  Shell.ScreenshotsEnabled = options.Render && !shotsDir.empty();
 
   if (auto frameLoop = Application.OnIdle) {
     Application.OnIdle = [frameLoop](bool& done) {
