@@ -351,8 +351,10 @@ TEST(OptionTable, TheReadmeOptionsTableListsEveryRowInOrderWithItsKeyAndDefault)
   for (const TOptionRow& row : OptionTable()) {
     SCOPED_TRACE(row.Name);
     const size_t i = rowOf(row.Name);
-    ASSERT_LT(i, readme.size()) << "README.md's options table has no row for --" << row.Name;
-    ASSERT_EQ(readme[i].size(), 4u);
+    if (i == readme.size() || readme[i].size() != 4) {
+      ADD_FAILURE() << "README.md's options table has no row of four cells for --" << row.Name;
+      continue;
+    }
     EXPECT_GE(i, previous) << "README lists the options in the table's order";
     previous = i;
     named.insert(i);
