@@ -13,6 +13,7 @@
 #include "game/Controls.h"
 #include "game/Monsters.h"
 #include "game/Physics.h"
+#include "game/WeaponBob.h"
 #include "render/Frame.h"
 
 void TForm1::FrameLoop(bool& done) {
@@ -27,6 +28,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdatePhysics();
   AnimateEntities();
   UpdateCombat();
+  UpdateWeaponBob();
   if (GraphicsEnabled) {
     RenderFrame();
     if (ShowFrameCounter) DrawFrameCounter();

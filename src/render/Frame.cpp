@@ -8,12 +8,12 @@
 #include "assets/Renderer.h"
 #include "assets/Startup.h"
 #include "render/Billboards.h"
+#include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/Impostors.h"
 #include "render/World.h"
 
-bool LiteralFrame = false;
-bool OpaqueWorldFirst = true;
+TRenderShortcuts RenderShortcuts;
 uint64_t WorldFirstFrames = 0;
 
 namespace {
@@ -65,17 +65,18 @@ const TMapBounds& MapBounds() {
 // at least Margin inside every face, the depths differ by thousands of steps
 // of the depth buffer, far beyond what rounding can turn over.
 bool WorldFirstIsSafe() {
-  if (LiteralFrame || !OpaqueWorldFirst || !GameMap) return false;
+  if (RenderShortcuts.LiteralFrame || !RenderShortcuts.OpaqueWorldFirst || !GameMap) return false;
   if (LoadedAssets.OpaqueSkyTextures.empty() || SkyboxTextures != LoadedAssets.OpaqueSkyTextures ||
       WorldTextures != LoadedAssets.OpaqueWorldTextures)
     return false;
   const TMapBounds& b = MapBounds();
   if (!b.Usable) return false;
   if (b.Vertices == 0) return true;
-  constexpr double HalfSide = 100, Margin = 5;
-  const double centre[3] = {PlayerX, PlayerY + 40, PlayerZ};
+  constexpr double Margin = 5;
+  const double centre[3] = {PlayerX, PlayerY + SkyBoxRise, PlayerZ};
   for (int k = 0; k < 3; ++k)
-    if (!(b.Min[k] > centre[k] - HalfSide + Margin && b.Max[k] < centre[k] + HalfSide - Margin)) return false;
+    if (!(b.Min[k] > centre[k] - SkyBoxHalfSide + Margin && b.Max[k] < centre[k] + SkyBoxHalfSide - Margin))
+      return false;
   return true;
 }
 
@@ -102,7 +103,8 @@ void RenderFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The weapon pass has left the projection matrix current.
   glLoadIdentity();
-  gluPerspective(60, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight), 0.1, 200);
+  gluPerspective(MainCamera.FieldOfView, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight),
+                 MainCamera.NearPlane, MainCamera.FarPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glViewport(0, 0, ViewWidth, ViewHeight);
@@ -114,7 +116,7 @@ void RenderFrame() {
 
   glRotatef(static_cast<GLfloat>(-CameraPitch), 1, 0, 0);
   glRotatef(static_cast<GLfloat>(-CameraYaw), 0, 1, 0);
-  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - 1),
+  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - MainCamera.EyeHeight),
                static_cast<GLfloat>(-PlayerZ));
   glEnable(GL_TEXTURE_2D);
 
