@@ -41,6 +41,10 @@ struct TWindowEvents {
   std::function<void(int vk)> KeyDown;  // every key-down, auto-repeat included
   std::function<void()> CloseRequested; // the system's close command
 };
+// While a KeyDown is delivered: whether it is the system's auto-repeat of a
+// held key. Only the SDL backend sets it; recorded and scripted key-downs are
+// never repeats. The screenshot key ignores repeats.
+extern bool KeyDownIsRepeat;
 
 struct TWindowDesc {
   std::string Caption;

@@ -31,8 +31,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "assets/DataDigest.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
+#include "platform/Demo.h"
 #include "platform/PrintableText.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
@@ -306,6 +308,32 @@ void MirrorPack(const fs::path& from, const fs::path& to) {
     else
       fs::create_symlink(fs::absolute(e.path()), target);
   }
+}
+
+// A demo of the default pack: turns of 16 ms with the cursor still in the
+// middle of a 1920 x 1080 screen, each turn's readings made by `turn`.
+TDemo SampleDemo(uint64_t digest, int turns, const std::function<void(TDemo&, int)>& turn = {}) {
+  TDemo d;
+  d.Header.DataDigest = digest;
+  d.Header.Seed = 7;
+  d.TurnStart = {0};
+  d.Records.push_back({TDemoTag::Screen, 0, 0, 0, 1920, 1080});
+  for (int t = 1; t <= turns; ++t) {
+    d.TurnStart.push_back(d.Records.size());
+    d.Records.push_back({TDemoTag::Active, 0, 0, 1});
+    d.Records.push_back({TDemoTag::Minimised, 0, 0, 0});
+    d.Records.push_back({TDemoTag::Tick, 0, 0, 1000 + 16 * t});
+    d.Records.push_back({TDemoTag::Frequency, 0, 0, 10000000});
+    d.Records.push_back({TDemoTag::Counter, 0, 0, 160000LL * t});
+    d.Records.push_back({TDemoTag::Cursor, 0, 0, 0, 960, 540});
+    if (turn) turn(d, t);
+  }
+  return d;
+}
+
+void WriteDemo(const std::string& path, const TDemo& d) {
+  const std::string bytes = DemoBytes(d);
+  Write(path, TBytes(bytes.begin(), bytes.end()));
 }
 
 } // namespace
@@ -706,6 +734,184 @@ int main(int argc, char** argv) {
       Write(cfg, bom + "display = 63\n");
       checkPrintable(cls, settings, cfg, TExpect::Refusal, cfg + ":1: display = 63: there is no such display", 0);
     }
+  }
+
+  // ---- what the tools write: every output a new file or one of its kind ----
+  {
+    const std::string outFile = (dir / "target").string();
+    const std::string settingsText = "fov 90\nsensitivity 1.5\n";
+    const TReader mapcOut{"vresk-mapc -o",
+                          [&](const std::string& f) {
+                            return std::vector<std::string>{mapc, vmap, "-o", f};
+                          },
+                          1};
+    const TReader decompileOut{"vresk-mapc --decompile -o",
+                               [&](const std::string& f) {
+                                 return std::vector<std::string>{mapc, "--decompile", map, "-o", f};
+                               },
+                               1};
+    const TReader importOut{"vresk-obj import -o",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "import", objFile, "-o", f};
+                            },
+                            1};
+    const TReader exportOut{
+        "vresk-obj export -o",
+        [&](const std::string& f) { return std::vector<std::string>{obj, "export", model, "--frame", "0", "-o", f}; },
+        1};
+    WriteModelFile(model, SampleModel(3));
+    WriteMapFile(map, SampleMap());
+    const std::string folder = (dir / "folder").string();
+    for (const TReader* r : {&mapcOut, &decompileOut, &importOut, &exportOut}) {
+      BaselineKb[r->Name] = BaselineKb[r == &mapcOut        ? mapcReader.Name
+                                       : r == &decompileOut ? decompileReader.Name
+                                                            : objReader.Name];
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, fifo, scratch,
+            TExpect::Refusal, "not written: it is a FIFO");
+      for (const char* device : {"/dev/null", "/dev/full", "/dev/zero"}) {
+        const std::string link = (dir / (std::string("out-") + (device + 5))).string();
+        fs::remove(link);
+        fs::create_symlink(device, link);
+        Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, link, scratch,
+              TExpect::Refusal, "not written: it is a character device");
+      }
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, folder, scratch,
+            TExpect::Refusal, "not written: it is a directory");
+      // Files of another kind keep their bytes: a settings file, a picture,
+      // the other format of the same tool.
+      const std::vector<TBytes> others = {TBytes(settingsText.begin(), settingsText.end()), pngBytes,
+                                          r == &decompileOut ? mapBytes
+                                          : r == &exportOut  ? modelBytes
+                                                             : Random(rng, 300)};
+      for (const TBytes& other : others) {
+        fs::remove(outFile);
+        Write(outFile, other);
+        const std::string cls = "output: an existing file of another kind (settings, picture, the other format)";
+        Check(cls, *r, outFile, scratch, TExpect::Refusal, "not overwritten: the existing file is not");
+        const std::string now = ReadAll(outFile);
+        if (TBytes(now.begin(), now.end()) != other) {
+          ++Results[cls].Failed;
+          Results[cls].Failures.push_back(r->Name + " " + outFile + ": the refused file was changed");
+        }
+      }
+      // Its own kind is replaced, and nothing is left beside it.
+      fs::remove(outFile);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".part") {
+          ++Results["output: a file of the kind written, replaced"].Failed;
+          Results["output: a file of the kind written, replaced"].Failures.push_back(e.path().string() +
+                                                                                     ": a temporary left behind");
+        }
+    }
+
+    // A short source asking for a huge map, and coordinates moved past the
+    // range by the offset. The map is bounded by the compiler's limits, not
+    // by the source: its resident size is held to 256 MB.
+    std::string steps;
+    for (int i = 0; i < 4000; ++i) steps += "steps 0 0 0 10 1 10 up +x count 1000\n";
+    Write(vmapBad, steps);
+    Check("map language: 4 000 flights of 1 000 steps (148 KB) stop at the face limit", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "faces, the most a map may have", 12 * 1024 * 1024);
+    std::string vertices = "mesh\n";
+    for (int i = 0; i < 1000001; ++i) vertices += "v 0 0 0\n";
+    Write(vmapBad, vertices);
+    Check("map language: a raw mesh past the vertex limit", mapcReader, vmapBad, scratch, TExpect::Refusal,
+          "vertices, the most a map may have", 12 * 1024 * 1024);
+    Write(vmapBad, std::string("set offset 900000 0 0\nbox 200000 0 0 200001 1 1\n"));
+    Check("map language: coordinates moved past +-1000000 by the offset", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "after the offset (900000 0 0) outside +-1000000");
+
+    // Exporting every frame of a model of more frames than one export writes.
+    TObjekt many;
+    many.Frames.assign(100000, {{0, 0, 0}});
+    const std::string manyFile = (dir / "many.model").string();
+    WriteModelFile(manyFile, many);
+    const TReader exportAll{"vresk-obj export all frames",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "export", f, "-o", (dir / "frames.obj").string()};
+                            },
+                            1};
+    BaselineKb[exportAll.Name] = BaselineKb[objReader.Name];
+    Check("vresk-obj export of 100 000 frames: refused, not 100 000 files", exportAll, manyFile, scratch,
+          TExpect::Refusal, "export writes at most 1000 files at once");
+    size_t frameFiles = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("frames_", 0) == 0) ++frameFiles;
+    if (frameFiles) {
+      ++Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failed;
+      Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failures.push_back(
+          std::to_string(frameFiles) + " frame files written");
+    }
+  }
+
+  // ---- demos: what a shared demo may hold ----
+  if (fs::is_directory(pack)) {
+    const TReader demoReader{"vresk-sim --demo", [&](const std::string& f) {
+                               return std::vector<std::string>{sim, "--demo", f};
+                             }, 1};
+    const uint64_t digest = DataPackDigest(bin.string());
+    const std::string demo = (dir / "sample.demo").string();
+    WriteDemo(demo, SampleDemo(digest, 20));
+    for (int i = 0; i < 3; ++i)
+      BaselineKb[demoReader.Name] = std::max(BaselineKb[demoReader.Name], Run(demoReader.Args(demo), scratch).MaxRssKb);
+    using TTurn = std::function<void(TDemo&, int)>;
+    const auto add = [](TDemoRecord r) { return TTurn([r](TDemo& d, int) { d.Records.push_back(r); }); };
+    const std::pair<TTurn, std::string> refused[] = {
+        {add({TDemoTag::Screen, 0, 0, 0, 32767, 32767}), "screen size 32767 x 32767"},
+        {add({TDemoTag::Screen, 0, 0, 0, 1920, INT32_MIN}), "screen size 1920 x -2147483648"},
+        {add({TDemoTag::Window, 0, 0, 0, 0, 0, 16385, 600}), "window size 16385 x 600"},
+        {[](TDemo& d, int) { d.Records.insert(d.Records.end(), MaxEventsPerTurn + 1, {TDemoTag::KeyDown, 0, 13}); },
+         "more than 256 key and close events"},
+    };
+    for (const auto& [turn, says] : refused) {
+      WriteDemo(demo, SampleDemo(digest, 20, turn));
+      Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+            demoReader, demo, scratch, TExpect::Refusal, says);
+    }
+    TDemo escape = SampleDemo(digest, 3);
+    escape.Header.Settings = "\x1b[2J\a = 1\n";
+    WriteDemo(demo, escape);
+    Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+          demoReader, demo, scratch, TExpect::Refusal, "\\x1b[2J\\x07");
+    // Cut inside its start-up turn, before the first turn opens.
+    const std::string whole = DemoBytes(SampleDemo(digest, 1));
+    const size_t firstTurn = DemoBytes(SampleDemo(digest, 0)).size() - 9;
+    Write(demo, TBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(firstTurn - 4)));
+    Check("demo: screen or window beyond 16384, more than 256 events in a turn, escape bytes, no whole turn",
+          demoReader, demo, scratch, TExpect::Refusal, "before its first whole turn");
+
+    const int64_t far = int64_t{1} << 62;
+    const TTurn accepted[] = {
+        // Counters leaping by 2^62 at frequency 1.
+        [&](TDemo& d, int t) {
+          for (TDemoRecord& r : d.Records) {
+            if (r.Tag == TDemoTag::Frequency) r.Value = 1;
+            if (r.Tag == TDemoTag::Counter && &r == &d.Records.back() - 1) r.Value = t % 2 ? far : -far;
+          }
+        },
+        // The cursor and the window's corner at the ends of the 32-bit range.
+        [](TDemo& d, int t) {
+          d.Records.back() = {TDemoTag::Cursor, 0, 0, 0, t % 2 ? INT32_MAX : INT32_MIN, t % 3 ? INT32_MIN : INT32_MAX};
+          d.Records.push_back({TDemoTag::Window, 0, 0, 0, INT32_MIN, INT32_MAX, 16384, 16384});
+        },
+        // 256 Alt+Enter presses in every turn.
+        [](TDemo& d, int) {
+          d.Records.push_back({TDemoTag::Key, 0, 0x12, 1});
+          d.Records.insert(d.Records.end(), MaxEventsPerTurn, {TDemoTag::KeyDown, 0, 13});
+        },
+    };
+    for (const TTurn& turn : accepted) {
+      WriteDemo(demo, SampleDemo(digest, 60, turn));
+      Check("demo: counters leaping by 2^62, cursor and window at the ends of the range, 256 Alt+Enter a turn, cut off",
+            demoReader, demo, scratch, TExpect::Acceptance);
+    }
+    // Cut off in its last turn (a killed recording): the whole turns play.
+    const std::string cut = DemoBytes(SampleDemo(digest, 60));
+    Write(demo, TBytes(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(cut.size() - 30)));
+    Check("demo: counters leaping by 2^62, cursor and window at the ends of the range, 256 Alt+Enter a turn, cut off",
+          demoReader, demo, scratch, TExpect::Acceptance);
   }
 
   int failed = 0;
