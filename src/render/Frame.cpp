@@ -91,14 +91,9 @@ void RestoreWorldColour() {
   glColor3f(1, 1, 1);
 }
 
-} // namespace
-
-void RenderFrame() {
-  RenderMonsterImpostors();
-  RenderGunImpostor();
-  RenderGoreImpostors();
-  EndImpostorPasses();
-
+// The main view over the whole window: cleared, with the camera of the
+// player's eye on the modelview matrix.
+void BeginMainView() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The weapon pass has left the projection matrix current.
@@ -119,25 +114,41 @@ void RenderFrame() {
   glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - MainCamera.EyeHeight),
                static_cast<GLfloat>(-PlayerZ));
   glEnable(GL_TEXTURE_2D);
+}
 
-  if (WorldFirstIsSafe()) {
-    ++WorldFirstFrames;
-    // Every texel of these is opaque and the colours have alpha 1, so the
-    // alpha test passes them all and blending puts down the source colour
-    // unchanged: switched off, the same pixels come out, and the rasteriser
-    // can reject hidden fragments before it shades them.
-    const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    DrawWorld();
-    DrawSkyBehindWorld();
-    if (alphaTest) glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    RestoreWorldColour();
-  } else {
+// The sky and the map pieces, in the literal order or, where that gives the
+// same picture, the pieces first.
+void DrawSkyAndMap() {
+  if (!WorldFirstIsSafe()) {
     DrawSky();
     DrawWorld();
+    return;
   }
+  ++WorldFirstFrames;
+  // Every texel of these is opaque and the colours have alpha 1, so the
+  // alpha test passes them all and blending puts down the source colour
+  // unchanged: switched off, the same pixels come out, and the rasteriser
+  // can reject hidden fragments before it shades them.
+  const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  DrawWorld();
+  DrawSkyBehindWorld();
+  if (alphaTest) glEnable(GL_ALPHA_TEST);
+  glEnable(GL_BLEND);
+  RestoreWorldColour();
+}
+
+} // namespace
+
+void RenderFrame() {
+  RenderMonsterImpostors();
+  RenderGunImpostor();
+  RenderGoreImpostors();
+  EndImpostorPasses();
+
+  BeginMainView();
+  DrawSkyAndMap();
   // The deferred passes were rasterised while the map was handed over.
   ResolveImpostorPasses();
   DrawMonsterBillboards();
