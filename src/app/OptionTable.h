@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Options.h"
+#include "app/GameOptions.h"
 
 // How an option's value is written, and where the option may be given.
 enum class TOptionType {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Options.h"
+#include "app/GameOptions.h"
 
 struct TShellState {
   // The options the running game was started with (or a demo's, when it

@@ -5,7 +5,7 @@
 // (app/ShellState.h).
 #pragma once
 
-#include "app/Options.h"
+#include "app/GameOptions.h"
 
 // Applies the view options to the main form once start-up has run: the
 // window mode and size, and (through Shell.Options, which mouse look reads)
