@@ -13,6 +13,7 @@
 #include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Unit1.h"
+#include "assets/DataSearch.h"
 #include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "state/StateTable.h"
@@ -81,12 +82,18 @@ int main(int argc, char** argv) {
   }
 
   std::string dataDir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
+  TDataSearch search;
   if (!options.DataDir.empty()) {
     std::error_code ec;
     dataDir = fs::absolute(options.DataDir, ec).lexically_normal().string();
     while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
     if (!fs::is_directory(fs::path(dataDir) / "data", ec))
       return Fail(2, "--data " + options.DataDir + ": there is no data directory in it");
+  } else {
+    // Without a pack anywhere start-up goes on from the executable's folder,
+    // as it always did, once the places tried have been reported.
+    search = FindContentPack(dataDir);
+    if (!search.Found.empty()) dataDir = search.Found;
   }
 
   const TRunMode mode = options.Mode;
@@ -137,7 +144,8 @@ int main(int argc, char** argv) {
 
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);
-  if (!options.DataDir.empty()) Application.ExeName = dataDir + "/vresk";
+  if (options.DataDir.empty() && search.Found.empty() && !ReportError(DataSearchFailure(search))) return 1;
+  if (!options.DataDir.empty() || !search.Found.empty()) Application.ExeName = dataDir + "/vresk";
   Application.CreateForm(Form1);
 
   ApplyViewOptions(options);
