@@ -100,7 +100,8 @@ TEST(DataSearchOnDisk, TheFirstPlaceHoldingDataWins) {
     TTree t;
     for (const std::string& p : c.Packs) t.MakePack(p);
     const TDataSearch s = t.Find();
-    EXPECT_EQ(s.Found, t.Dir.File(c.Found));
+    // Normalised, with the system's separators (Windows: "\\").
+    EXPECT_EQ(fs::path(s.Found), fs::path(t.Dir.File(c.Found)).lexically_normal());
     EXPECT_EQ(s.Tried.size(), c.Tried);
   }
 }
