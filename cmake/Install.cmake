@@ -45,12 +45,11 @@ install(FILES ${VRESK_PACKAGING_OUT}/${VRESK_APP_ID}.desktop DESTINATION ${CMAKE
 install(FILES ${VRESK_PACKAGING_OUT}/${VRESK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon the content generator draws into the pack (data/icons/vresk-N.png,
-# the same pictures as the window icon), in the hicolor theme under the name
-# the desktop entry gives. OPTIONAL until the generator draws them: a pack
-# without icons still installs.
+# the same pictures as the window icon and the Windows executable's), in the
+# hicolor theme under the name the desktop entry gives.
 foreach(size 16 32 48 64 128 256)
   install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/data/icons/vresk-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vresk.png OPTIONAL)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vresk.png)
 endforeach()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md

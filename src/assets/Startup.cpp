@@ -5,11 +5,13 @@
 #include "assets/Startup.h"
 
 #include "assets/DataPath.h"
+#include "assets/Picture.h"
 #include "assets/Renderer.h"
 #include "assets/ShellHooks.h"
 #include "assets/Textures.h"
 #include "game/SpatialIndex.h"
 #include "platform/Forms.h"
+#include "platform/Platform.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
 #include "world/Writers.h"
@@ -115,11 +117,27 @@ void InitGame() {
   AppDir = exe.substr(0, exe.find_last_of("/\\") + 1); // npos + 1 == 0: no directory part
   if (GraphicsEnabled) InitRenderer();
   FitWindowToScreen();
+  LoadWindowIcon();
   LoadModels();
   LoadTextures();
   StartMap();
   CheckLoadedData();
   Application.OnIdle = ShellHooks.FrameLoop;
+}
+
+// One of the sizes the content generator draws.
+const char* const WindowIconFile = "data\\icons\\vresk-64.png";
+
+void LoadWindowIcon() {
+  const std::string path = DataPath(WindowIconFile);
+  if (!DataFileExists(path)) return;
+  const TPicture icon = ReadPicture(path);
+  const size_t stride = static_cast<size_t>(icon.Width) * 4;
+  std::vector<uint8_t> topFirst;
+  topFirst.reserve(icon.Pixels.size());
+  for (size_t row = icon.Height; row-- > 0;)
+    topFirst.insert(topFirst.end(), icon.Pixels.begin() + row * stride, icon.Pixels.begin() + (row + 1) * stride);
+  SetWindowIcon(static_cast<int32_t>(icon.Width), static_cast<int32_t>(icon.Height), topFirst);
 }
 
 void LoadModels() {

@@ -83,6 +83,9 @@ public:
   virtual TRect WindowBounds() = 0;
   // A frame and caption bar (a normal window) or none (the screen cover).
   virtual void SetWindowBordered(bool) {}
+  // The window's icon: width * height RGBA pixels, top row first. Ignored
+  // where there is no window to show it.
+  virtual void SetWindowIcon(int32_t, int32_t, const std::vector<uint8_t>&) {}
   virtual void ShowMainWindow() = 0;
   virtual bool WindowActive() = 0;
   virtual bool WindowMinimised() = 0;
@@ -113,6 +116,7 @@ void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();
 void PresentFrame();
+void SetWindowIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgbaTopFirst);
 
 // A path counts as present when it names an existing entry that is not a
 // directory. The path is native (see ResolveDataPath for data paths).

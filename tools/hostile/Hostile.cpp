@@ -415,8 +415,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
       BaselineKb[dataReader.Name] = std::max(BaselineKb[dataReader.Name], Run(dataReader.Args(""), scratch).MaxRssKb);
     std::vector<fs::path> files;
+    // Of the icons, start-up reads the window's; the others are for the
+    // desktop and the Windows build.
+    const std::string windowIcon = WindowIconFile;
+    const std::string windowIconName = windowIcon.substr(windowIcon.find_last_of('\\') + 1);
     for (const auto& e : fs::recursive_directory_iterator(dir / "pack" / "data"))
-      if (!e.is_directory()) files.push_back(e.path());
+      if (!e.is_directory() &&
+          (e.path().parent_path().filename() != "icons" || e.path().filename() == windowIconName))
+        files.push_back(e.path());
     const char* const faults[] = {"fifo", "/dev/zero", "/dev/urandom", "grows", "loop"};
     for (const fs::path& f : files) {
       const fs::path original = fs::read_symlink(f);

@@ -424,6 +424,7 @@ TReport InspectDataDir(const std::string& dir) {
 
   // The start-up steps in their order, with the pictures decoded where the
   // game decodes them (headless loading only opens them).
+  LoadWindowIcon();
   LoadModels();
   LoadTextures();
   TReport pictures = TReport::Object();
