@@ -4,9 +4,9 @@
 #include "assets/DataSearch.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
+#include "platform/ExePath.h"
 #include "platform/Platform.h"
 
 #ifndef VRESK_INSTALLED_DATA_DIR
@@ -27,7 +27,9 @@ std::string Utf8(const fs::path& p) {
 // Normalised, without a final separator (but "/" stays "/").
 std::string Tidy(const fs::path& p) {
   std::string s = Utf8(p.lexically_normal());
-  while (s.size() > 1 && (s.back() == '/' || s.back() == '\\') && s[s.size() - 2] != ':') s.pop_back();
+  // On Linux a backslash is part of a name, not a separator.
+  auto separator = [](char c) { return c == '/' || c == fs::path::preferred_separator; };
+  while (s.size() > 1 && separator(s.back()) && s[s.size() - 2] != ':') s.pop_back();
   return s;
 }
 
@@ -87,10 +89,7 @@ TDataSearch FindContentPack(const std::string& exeDir, const TEnvironmentLookup&
 TDataSearch FindContentPack(const std::string& exeDir) {
   return FindContentPack(
       exeDir,
-      [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-      },
+      [](const char* name) { return EnvironmentText(name); },
       InstalledDataDir());
 }
 

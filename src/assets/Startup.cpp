@@ -36,7 +36,7 @@ std::vector<const TObjekt*> ModelPointers(const TModelList& list) {
 // The resolved map path, for the cross-checks' errors.
 std::string LoadedMapPath;
 
-std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir + relative); }
+std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir, relative); }
 
 // Headless start-up still decodes every picture (without uploading it), so
 // that a data set the game would refuse is refused here with the same error.
@@ -108,7 +108,7 @@ std::string WorldTextureFile(int32_t i) { return "\\data\\Textures\\t" + std::to
 
 int32_t CountWorldTextures() {
   int32_t n = 0;
-  while (DataFileExists(AppDir + WorldTextureFile(n))) ++n;
+  while (DataFileExists(AppDir, WorldTextureFile(n))) ++n;
   return n;
 }
 

@@ -39,6 +39,8 @@ TPlatformBackend& PlatformBackend() {
 
 bool HasPlatformBackend() { return Backend != nullptr; }
 
+bool KeyDownIsRepeat = false;
+
 uint32_t GetTickCount() { return PlatformBackend().TickCount(); }
 int64_t HighResCounter() { return PlatformBackend().Counter(); }
 int64_t HighResFrequency() { return PlatformBackend().CounterFrequency(); }

@@ -41,6 +41,10 @@ struct TWindowEvents {
   std::function<void(int vk)> KeyDown;  // every key-down, auto-repeat included
   std::function<void()> CloseRequested; // the system's close command
 };
+// While a KeyDown is delivered: whether it is the system's auto-repeat of a
+// held key. Only the SDL backend sets it; recorded and scripted key-downs are
+// never repeats. The screenshot key ignores repeats.
+extern bool KeyDownIsRepeat;
 
 struct TWindowDesc {
   std::string Caption;
@@ -116,6 +120,9 @@ void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();
 void PresentFrame();
+// Rows of the window the current GL context draws into, as the system sized
+// it (it may differ from the size the game asked for); 0 without one.
+int32_t CurrentDrawableHeight();
 void SetWindowIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgbaTopFirst);
 
 // A path counts as present when it names an existing entry that is not a

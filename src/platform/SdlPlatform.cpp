@@ -315,7 +315,9 @@ private:
     switch (e.type) {
     case SDL_KEYDOWN:
       Held[e.key.keysym.scancode] = true;
+      KeyDownIsRepeat = e.key.repeat != 0;
       if (sink.KeyDown) sink.KeyDown(VirtualKeyOf(e.key.keysym.sym));
+      KeyDownIsRepeat = false;
       break;
     case SDL_KEYUP:
       Held[e.key.keysym.scancode] = false;
