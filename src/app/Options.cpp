@@ -29,6 +29,8 @@ TGameOptions ActiveOptions;
 // From project(... VERSION) in the top CMakeLists.txt.
 const char* const GameVersion = VRESK_VERSION;
 
+// The text is laid out as --help prints it.
+// clang-format off
 const char* const OptionsUsage =
     "usage: vresk [OPTION]...\n"
     "  --window WxH          a normal window of that size\n"
@@ -56,6 +58,7 @@ const char* const OptionsUsage =
     "~/.local/share/vresk); each of $XDG_DATA_DIRS/vresk (else /usr/local/share\n"
     "and /usr/share); " VRESK_INSTALLED_DATA_DIR ".\n";
 #endif
+// clang-format on
 
 namespace {
 

@@ -88,9 +88,7 @@ TDataSearch FindContentPack(const std::string& exeDir, const TEnvironmentLookup&
 
 TDataSearch FindContentPack(const std::string& exeDir) {
   return FindContentPack(
-      exeDir,
-      [](const char* name) { return EnvironmentText(name); },
-      InstalledDataDir());
+      exeDir, [](const char* name) { return EnvironmentText(name); }, InstalledDataDir());
 }
 
 std::string InstalledDataDir() { return VRESK_INSTALLED_DATA_DIR; }

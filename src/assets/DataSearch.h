@@ -12,8 +12,8 @@
 using TEnvironmentLookup = std::function<std::string(const char* name)>;
 
 struct TDataSearch {
-  std::string Found;               // the first place holding data/; empty when none does
-  std::vector<std::string> Tried;  // every place looked at, in order, up to Found
+  std::string Found;              // the first place holding data/; empty when none does
+  std::vector<std::string> Tried; // every place looked at, in order, up to Found
 };
 
 // The places after --data, in order and without repeats: exeDir;

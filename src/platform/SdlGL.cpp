@@ -66,7 +66,8 @@ std::string SdlNoDisplayMessage() {
                      "(DISPLAY and WAYLAND_DISPLAY are not usable here) and fell back to its \"") +
          (driver ? driver : "?") +
          "\" driver, which shows nothing. Start the game from a desktop session, or under a "
-         "virtual X server: xvfb-run -a -s \"-screen 0 1920x1080x24\" " + program;
+         "virtual X server: xvfb-run -a -s \"-screen 0 1920x1080x24\" " +
+         program;
 }
 
 bool SdlCreateWindow(const TWindowDesc& desc, bool hidden, void** window, std::string& error) {

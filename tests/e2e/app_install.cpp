@@ -36,8 +36,8 @@ protected:
   void SetUp() override {
     fs::create_directories(Tmp.File("home"));
     const std::string build = fs::path(VRESK_BIN_DIR).parent_path().string();
-    const int status = std::system(("cmake --install '" + build + "' --prefix '" + Tmp.File("staged") +
-                                    "' >'" + Tmp.File("install.log") + "' 2>&1")
+    const int status = std::system(("cmake --install '" + build + "' --prefix '" + Tmp.File("staged") + "' >'" +
+                                    Tmp.File("install.log") + "' 2>&1")
                                        .c_str());
     ASSERT_EQ(status, 0) << ReadText(Tmp.File("install.log"));
     // Anywhere, not where it was installed to.
@@ -79,9 +79,9 @@ TEST_F(InstalledGame, WithoutItsPackTheErrorNamesEveryPlaceTried) {
   const std::string dialog = WaitForWindow(x, game, "Vresk Remake");
   ASSERT_FALSE(dialog.empty()) << "no error dialog; stderr: " << ReadText(Tmp.File("stderr"));
   const std::string err = ReadText(Tmp.File("stderr"));
-  for (const std::string& place : {Tmp.File("moved/bin"), Tmp.File("moved/share/vresk"),
-                                   Tmp.File("home/.local/share/vresk"), Tmp.File("system-data/vresk"),
-                                   InstalledDataDir()})
+  for (const std::string& place :
+       {Tmp.File("moved/bin"), Tmp.File("moved/share/vresk"), Tmp.File("home/.local/share/vresk"),
+        Tmp.File("system-data/vresk"), InstalledDataDir()})
     EXPECT_NE(err.find(place), std::string::npos) << place << " not named in: " << err;
   // Return picks "End".
   x.Shell("xdotool windowfocus --sync " + dialog + " key Return");
