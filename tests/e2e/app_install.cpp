@@ -2,12 +2,13 @@
 // temporary prefix, the tree then moved elsewhere, started with an empty home:
 // it finds its content pack as ../share/vresk, its window's class is the one
 // the desktop entry names, and without the pack the error names every place
-// it looked.
+// it looked; every installed program and the documents name the one version.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -98,6 +99,38 @@ TEST_F(InstalledGame, WithoutADisplayTheHintNamesTheProgramWhereItIs) {
   EXPECT_EQ(game.ExitStatus(), 1);
   const std::string err = ReadText(Tmp.File("stderr"));
   EXPECT_NE(err.find("xvfb-run -a -s \"-screen 0 1920x1080x24\" " + Game + "\n"), std::string::npos) << err;
+}
+
+TEST_F(InstalledGame, EveryProgramTheMetainfoAndTheDocumentsNameTheOneVersion) {
+  const std::string version = VRESK_VERSION;
+  for (const char* program : {"vresk", "vresk-mapc", "vresk-inspect", "vresk-obj", "vresk-sim"}) {
+    SCOPED_TRACE(program);
+    const std::string path = Tmp.File(std::string("moved/bin/") + program);
+    if (std::string(program) == "vresk-obj" && !fs::exists(path)) continue; // built with tinyobjloader only
+    TProcess run({path, "--version"}, EnvironmentFor(""), Tmp.File("version"), Tmp.File("stderr"));
+    ASSERT_TRUE(run.WaitFor(10s));
+    EXPECT_EQ(run.ExitStatus(), 0) << ReadText(Tmp.File("stderr"));
+    const std::string out = ReadText(Tmp.File("version"));
+    // "NAME (Vresk Remake) X.Y.Z" or "Vresk Remake X.Y.Z (demo format N)"
+    EXPECT_TRUE(out.find(" " + version + "\n") != std::string::npos ||
+                out.find(" " + version + " ") != std::string::npos)
+        << out;
+  }
+  const std::string metainfo = ReadText(Tmp.File("moved/share/metainfo/org.vreskremake.vresk.metainfo.xml"));
+  EXPECT_NE(metainfo.find("<release version=\"" + version + "\""), std::string::npos) << metainfo;
+
+  // Versions written out in the documents: package names and the tools' output.
+  const std::regex written(
+      R"(vresk[_-]([0-9]+\.[0-9]+\.[0-9]+)[_-]|\(Vresk Remake\) ([0-9]+\.[0-9]+\.[0-9]+)|\(now ([0-9]+\.[0-9]+\.[0-9]+)\))");
+  int found = 0;
+  for (const char* doc : {"README.md", "docs/tools.md"}) {
+    const std::string text = ReadText(std::string(VRESK_SOURCE_DIR) + "/" + doc);
+    for (std::sregex_iterator m(text.begin(), text.end(), written), end; m != end; ++m, ++found) {
+      const std::string named = (*m)[1].matched ? (*m)[1] : (*m)[2].matched ? (*m)[2] : (*m)[3];
+      EXPECT_EQ(named, version) << doc << ": " << m->str();
+    }
+  }
+  EXPECT_GE(found, 3) << "the documents no longer name the version where they did";
 }
 
 } // namespace
