@@ -38,7 +38,9 @@ void Add(std::vector<std::string>& places, const std::string& place) {
   if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
 }
 
+#ifndef _WIN32
 bool Absolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+#endif
 
 } // namespace
 
