@@ -74,6 +74,14 @@ if(BUILD_TESTING AND NOT CMAKE_CROSSCOMPILING)
                    ${VRESK_PACKAGING_OUT}/${VRESK_APP_ID}.metainfo.xml)
   set_tests_properties(packaging_desktop_entry PROPERTIES LABELS unit FAIL_REGULAR_EXPRESSION "(error|warning|hint): ")
   set_tests_properties(packaging_metainfo PROPERTIES LABELS unit FAIL_REGULAR_EXPRESSION "(^|\n)[EWIP]: ")
+  # A player's build: with the tests off, configuring must not look for
+  # GoogleTest or Google Benchmark (a REQUIRED search of a disabled package
+  # fails the configure).
+  add_test(NAME packaging_configure_without_tests
+           COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${PROJECT_BINARY_DIR}/configure-without-tests
+                   -G ${CMAKE_GENERATOR} -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+                   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  set_tests_properties(packaging_configure_without_tests PROPERTIES LABELS unit)
   foreach(page ${vresk_man_pages})
     # groff's own warnings (-ww) on standard error fail the page.
     add_test(NAME packaging_man_${page}
