@@ -119,9 +119,9 @@ using TTextureList = std::vector<TTextureName>;
     "game/Controls game/Physics", "game/Physics")                                                      \
   X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame",                           \
     "game/Controls game/Physics", "game/Physics")                                                      \
-  /* The floor query's answer, owned by the geometry code */                                           \
+  /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry", "game/Jumping")                                                                   \
+    "game/Geometry game/Jumping", "game/Jumping")                                                      \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors")                                                              \
