@@ -79,8 +79,8 @@ protected:
   void Start(const std::string& exe, const std::vector<std::string>& args = {},
              const std::vector<std::string>& extra = {}) {
     // Started from its own directory, as a double-click in Explorer would.
-    std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh",
-                                      fs::path(exe).parent_path().string(), Wine, exe};
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", fs::path(exe).parent_path().string(), Wine, exe};
     argv.insert(argv.end(), args.begin(), args.end());
     // SDL's video driver on Windows is its own: the x11 choice of the Linux
     // tests would leave it none.
