@@ -113,8 +113,8 @@ const std::vector<TOptionRow> Rows = {
      .Type = T::Text,
      .Argument = "DIR",
      .Expected = "a directory",
-     .Default = "beside `vresk`",
-     .Help = "the directory holding data/ (default: beside vresk)",
+     .Default = "searched (see [Install](#install))",
+     .Help = "the directory holding data/ (default: searched, below)",
      .Set = [](O& o, const V& v) { o.DataDir = v.Text; }},
     {.Name = "record",
      .Key = "",
@@ -157,9 +157,21 @@ const std::vector<TOptionRow> Rows = {
 
 } // namespace
 
+// The text is laid out as --help prints it.
+// clang-format off
 const char* const OptionsUsageEnd =
     "Settings file: $XDG_CONFIG_HOME/vresk/vresk.cfg (else ~/.config/vresk/vresk.cfg),\n"
-    "\"key = value\" lines with the option names as keys; the command line wins.\n";
+    "\"key = value\" lines with the option names as keys; the command line wins.\n"
+#ifdef _WIN32
+    "Content pack: the first of these folders that holds data\\: --data DIR; the\n"
+    "executable's folder; ..\\share\\vresk from it.\n";
+#else
+    "Content pack: the first of these folders that holds data/: --data DIR; the\n"
+    "executable's folder; ../share/vresk from it; $XDG_DATA_HOME/vresk (else\n"
+    "~/.local/share/vresk); each of $XDG_DATA_DIRS/vresk (else /usr/local/share\n"
+    "and /usr/share); " VRESK_INSTALLED_DATA_DIR ".\n";
+#endif
+// clang-format on
 
 const std::vector<TOptionRow>& OptionTable() { return Rows; }
 

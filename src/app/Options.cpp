@@ -17,7 +17,8 @@
 #include "world/DataError.h"
 #include "world/FileRead.h"
 
-const char* const GameVersion = "1.1";
+// From project(... VERSION) in the top CMakeLists.txt.
+const char* const GameVersion = VRESK_VERSION;
 
 namespace {
 

@@ -18,9 +18,11 @@
 #include "app/WindowPlacement.h"
 #include "assets/DataDigest.h"
 #include "assets/DataPath.h"
+#include "assets/DataSearch.h"
 #include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "platform/FileWrite.h"
+#include "platform/Forms.h"
 #include "platform/PrintableText.h"
 #include "platform/Signals.h"
 #include "platform/UserFolders.h"
@@ -45,6 +47,7 @@ struct TExit {
 struct TRun {
   TGameOptions Options;
   std::string DataDir;                       // holds data/
+  TDataSearch Search;                        // where it was looked for, without --data
   std::unique_ptr<TPlatformBackend> Backend; // until the game starts on it
   TDemoRecorder* Recorder = nullptr;
   TDemoPlayer* Player = nullptr;
@@ -103,13 +106,20 @@ TGameOptions ReadOptions(const std::vector<std::string>& given) {
   return options;
 }
 
-// The directory that holds data/: --data's, else the executable's.
-std::string FindDataDir(const TGameOptions& options, const char* argv0) {
-  if (options.DataDir.empty()) return ExecutableDir(argv0);
-  const std::string dir = DataDirectory(options.DataDir);
-  if (!DirectoryExists(dir + "/data"))
+// The directory that holds data/: --data's, else the first place of the
+// search that holds a content pack, else (once the places tried have been
+// reported, in StartGame) the executable's, as it always was.
+void FindData(TRun& run, const char* argv0) {
+  const TGameOptions& options = run.Options;
+  run.DataDir = ExecutableDir(argv0);
+  if (options.DataDir.empty()) {
+    run.Search = FindContentPack(run.DataDir);
+    if (!run.Search.Found.empty()) run.DataDir = run.Search.Found;
+    return;
+  }
+  run.DataDir = DataDirectory(options.DataDir);
+  if (!DirectoryExists(run.DataDir + "/data"))
     throw TExit{2, OptionSource(options, "data", options.DataDir) + ": there is no data directory in it"};
-  return dir;
 }
 
 // The demo's player in front of the backend: its seed, and its own options,
@@ -176,7 +186,10 @@ void StartGame(TRun& run, int argc, char** argv) {
   SeedRandom(run.Seed);
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);
-  if (!run.Options.DataDir.empty()) Application.ExeName = run.DataDir + "/vresk";
+  const bool found = !run.Options.DataDir.empty() || !run.Search.Found.empty();
+  // The player who ends the dialog about the places searched ends the game.
+  if (!found && !ReportError(DataSearchFailure(run.Search))) throw TExit{1, ""};
+  if (found) Application.ExeName = run.DataDir + "/vresk";
   Application.CreateForm(Form1);
 
   ApplyViewOptions(run.Options);
@@ -242,12 +255,12 @@ int main(int argc, char** argv) {
   TRun run;
   try {
     run.Options = ReadOptions(Arguments(argc, argv));
-    run.DataDir = FindDataDir(run.Options, argc > 0 ? argv[0] : nullptr);
+    FindData(run, argc > 0 ? argv[0] : nullptr);
     OpenPlatform(run);
+    StartGame(run, argc, argv);
   } catch (const TExit& exit) {
     return exit.Message.empty() ? exit.Status : Fail(exit.Status, exit.Message);
   }
-  StartGame(run, argc, argv);
   RunFrames(run);
   return FinishRun(run);
 }
