@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "state/GameState.h"
-#include "game/Geometry.h"
+#include "game/FloorQuery.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"
 

@@ -36,6 +36,8 @@ using TTextureList = std::vector<TTextureName>;
 // (or whole layers) of src/ whose steps write and read it, as
 // unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
 // count kept in 32 bits.
+// The rows are aligned by hand, one column of backslashes.
+// clang-format off
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
@@ -121,7 +123,7 @@ using TTextureList = std::vector<TTextureName>;
     "game/Controls game/Physics", "game/Physics")                                                      \
   /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry game/Jumping", "game/Jumping")                                                      \
+    "game/FloorQuery game/Jumping", "game/Jumping")                                                    \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors")                                                              \
@@ -165,6 +167,7 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors render/Hud")                                                                     \
   X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
+// clang-format on
 
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
 #define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/Controls.h"
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/Monsters.h"

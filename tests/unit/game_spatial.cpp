@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Monsters.h"
 #include "game/Physics.h"
