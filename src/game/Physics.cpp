@@ -180,7 +180,7 @@ namespace {
 // The height clock of part k of n of this frame: each part ends its share of
 // the frame's time later, the last one at the system tick itself.
 uint32_t PartLag(int k, int n) {
-  const double frameMs = TimeFactor * 130.0; // TimeFactor counts 0.13 s
+  const double frameMs = TimeFactor * TimeFactorMs;
   if (!(frameMs > 0)) return 0;
   const double lag = std::nearbyint(frameMs * (n - k) / n);
   return lag < 4.0e9 ? static_cast<uint32_t>(lag) : 4000000000u;

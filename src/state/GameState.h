@@ -22,9 +22,7 @@
 class TForm1;
 using TTextureName = uint32_t; // an OpenGL texture name; 0 = none
 
-constexpr int JumpTableLength = 10001; // heights for 0 .. 10000 ms
-
-using TJumpTable = std::array<double, JumpTableLength>;
+using TJumpTable = std::array<double, HeightTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
 

@@ -289,7 +289,7 @@ protected:
       CheckJumpKey();
     }
     TickNow = static_cast<int32_t>(GetTickCount());
-    TimeFactor = ms / 130.0;
+    TimeFactor = ms / TimeFactorMs;
     PlayerControls();
     UpdateMonsters();
     UpdatePhysics();
