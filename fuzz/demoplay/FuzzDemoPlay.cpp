@@ -13,14 +13,12 @@
 #include <unistd.h>
 
 #include "FuzzCheck.h"
-#include "app/Options.h"
-#include "app/Unit1.h"
 #include "assets/DataDigest.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
 #include "platform/Demo.h"
-#include "platform/Forms.h"
 #include "sim/DemoRun.h"
+#include "support/CloseForm.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;
@@ -104,11 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 1) FUZZ_CHECK(StartsWith(message, "vresk-sim: " + demo) || StartsWith(message, "vresk: "), message);
 
   // As the simulator's process would end: the form and its hooks go.
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return 0;
 }

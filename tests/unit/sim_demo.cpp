@@ -22,6 +22,7 @@
 #include "render/Impostors.h"
 #include "sim/DemoRun.h"
 #include "state/StateTable.h"
+#include "support/CloseForm.h"
 #include "support/TempDir.h"
 
 #ifdef __linux__
@@ -345,12 +346,7 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
   std::string error;
   EXPECT_TRUE(recorder.Finish(error)) << error;
   const std::string dump = DumpSimState();
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return dump + "\n";
 }
 
@@ -365,12 +361,7 @@ std::string Replay(const std::string& demo, const TTempDir& tmp, int& status, st
   std::ifstream a(tmp.File("out")), b(tmp.File("err"));
   std::string text((std::istreambuf_iterator<char>(a)), {});
   err.assign((std::istreambuf_iterator<char>(b)), {});
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return text;
 }
 
