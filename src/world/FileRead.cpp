@@ -93,6 +93,22 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) 
 
 #else
 
+// A FIFO, a device or a socket (or anything else but a regular file or a
+// directory) where a file was to be read.
+[[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
+  const TEntryKind entry = S_ISFIFO(mode)   ? TEntryKind::Fifo
+                           : S_ISCHR(mode)  ? TEntryKind::CharacterDevice
+                           : S_ISBLK(mode)  ? TEntryKind::BlockDevice
+                           : S_ISSOCK(mode) ? TEntryKind::Socket
+                                            : TEntryKind::Other;
+  const char* kind = entry == TEntryKind::Fifo              ? " (a FIFO)"
+                     : entry == TEntryKind::CharacterDevice ? " (a character device)"
+                     : entry == TEntryKind::BlockDevice     ? " (a block device)"
+                     : entry == TEntryKind::Socket          ? " (a socket)"
+                                                            : "";
+  FailNotAFile(path, std::string("not a regular file") + kind, entry);
+}
+
 // Opened without waiting, so that a FIFO with no writer cannot hold the
 // program; only a regular file is read, and only as many bytes as it had
 // when it was opened: a device or a file that keeps growing cannot fill the
@@ -109,19 +125,7 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) 
   struct stat st {};
   if (::fstat(fd, &st) != 0) FailRead(path, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) FailNotAFile(path, std::strerror(EISDIR), TEntryKind::Directory);
-  if (!S_ISREG(st.st_mode)) {
-    const TEntryKind entry = S_ISFIFO(st.st_mode)   ? TEntryKind::Fifo
-                             : S_ISCHR(st.st_mode)  ? TEntryKind::CharacterDevice
-                             : S_ISBLK(st.st_mode)  ? TEntryKind::BlockDevice
-                             : S_ISSOCK(st.st_mode) ? TEntryKind::Socket
-                                                    : TEntryKind::Other;
-    const char* kind = entry == TEntryKind::Fifo              ? " (a FIFO)"
-                       : entry == TEntryKind::CharacterDevice ? " (a character device)"
-                       : entry == TEntryKind::BlockDevice     ? " (a block device)"
-                       : entry == TEntryKind::Socket          ? " (a socket)"
-                                                              : "";
-    FailNotAFile(path, std::string("not a regular file") + kind, entry);
-  }
+  if (!S_ISREG(st.st_mode)) FailNotRegular(path, st.st_mode);
   // Reads of a regular file do not block anyway; the flag goes so that a
   // file system that honours it cannot return a short read for no reason.
   const int flags = ::fcntl(fd, F_GETFL);
