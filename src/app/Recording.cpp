@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/ShellState.h"
-#include "platform/Demo.h"
 #include "platform/FileWrite.h"
 #include "state/StateTable.h"
+#include "world/DemoFile.h"
 
 namespace {
 

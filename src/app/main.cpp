@@ -19,7 +19,6 @@
 #include "assets/DataDigest.h"
 #include "assets/DataPath.h"
 #include "assets/DataSearch.h"
-#include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "platform/FileWrite.h"
 #include "platform/Forms.h"
@@ -28,6 +27,7 @@
 #include "platform/UserFolders.h"
 #include "platform/Win32.h"
 #include "world/DataError.h"
+#include "world/DemoFile.h"
 
 namespace {
 
@@ -144,7 +144,8 @@ void RecordDemo(TRun& run) {
   header.DataDigest = DataPackDigest(run.DataDir);
   header.Seed = run.Seed;
   header.Settings = DemoSettingsText(run.Options);
-  auto recorder = std::make_unique<TDemoRecorder>(std::move(run.Backend), run.Options.DemoFile, header);
+  auto recorder = std::make_unique<TDemoRecorder>(std::move(run.Backend),
+                                                  std::make_unique<TDemoFileWriter>(run.Options.DemoFile, header));
   run.Recorder = recorder.get();
   run.Recorder->OnWriteError = ReportRecordingError;
   run.Backend = std::move(recorder);

@@ -14,6 +14,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 
 namespace {
 
@@ -46,11 +47,7 @@ TFrameImage FirstFrame(const std::string& notice, bool counter) {
   Shell.ShowFrameCounter = counter;
   p.AdvanceMs(16);
   Application.ProcessOnce(false);
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ResetShellState();
+  CloseMainForm();
   UseScriptedPlatform();
   return image;
 }

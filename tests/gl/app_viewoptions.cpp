@@ -17,6 +17,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ TFrame FirstFrame(const TGameOptions& options, bool counter) {
   Shell.ShowFrameCounter = counter;
   p.AdvanceMs(16);
   Application.ProcessOnce(false);
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ResetShellState();
+  CloseMainForm();
   UseScriptedPlatform();
   return frame;
 }
