@@ -6,7 +6,9 @@
 // The catalogue is written once, as the two lists below; the declarations
 // here, the definitions and ResetGameState in GameState.cpp and the
 // simulator's name table are all made from them. To add a variable, add a
-// row: everything else follows.
+// row: everything else follows. The saved game (game/SaveGame) writes and
+// reads every number and the entity lists through the same lists, so a new
+// row is saved without further work (and changes the save format's version).
 #pragma once
 
 #include <array>
@@ -28,6 +30,13 @@ using TJumpTable = std::array<double, JumpTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
 
+// The map's entities as start-up read them, by value: a restart of the level
+// puts them back without reading the map again.
+struct TLevelStart {
+  std::vector<TMultiOb> Monsters, Plants, Decos;
+  bool operator==(const TLevelStart&) const = default;
+};
+
 // The numbers, one row each:
 //   X(Type, Name, Start, Dump, Meaning, Writers, Readers)
 // Start is the program-start value (the value after start-up, where it sets
@@ -36,13 +45,15 @@ using TTextureList = std::vector<TTextureName>;
 // (or whole layers) of src/ whose steps write and read it, as
 // unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
 // count kept in 32 bits.
+// The rows are laid out by hand, as a table.
+// clang-format off
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
@@ -52,9 +63,9 @@ using TTextureList = std::vector<TTextureName>;
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
-    "assets/Startup", "app/FrameLoop")                                                                 \
+    "assets/Startup game/SaveGame", "app/FrameLoop")                                                   \
   X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
-    "assets/Startup app/FrameLoop", "app/FrameLoop")                                                   \
+    "assets/Startup app/FrameLoop game/SaveGame", "app/FrameLoop")                                     \
   /* Mouse look and camera */                                                                          \
   X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
     "app/MouseLook")                                                                                   \
@@ -81,7 +92,7 @@ using TTextureList = std::vector<TTextureName>;
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
     "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
   X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
-    "app/MouseLook game/Controls game/Monsters game/Death")                                            \
+    "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death")                              \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
   X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
@@ -124,11 +135,11 @@ using TTextureList = std::vector<TTextureName>;
     "game/Geometry game/Jumping", "game/Jumping")                                                      \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
-    "assets/Startup", "render/Impostors")                                                              \
+    "assets/Startup", "render/Impostors game/SaveGame")                                                \
   X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
-    "render/Impostors")                                                                                \
+    "render/Impostors game/SaveGame")                                                                  \
   X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
-    "render/Impostors")
+    "render/Impostors game/SaveGame")
 
 // The lists, tables and the map, one row each:
 //   X(Type, Name, Meaning, Writers, Readers)
@@ -136,11 +147,13 @@ using TTextureList = std::vector<TTextureName>;
 // them once; only GameMap->Gores changes while playing.
 #define VRESK_STATE_OBJECTS(X)                                                                         \
   X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
-    "assets/Startup", "assets/Startup")                                                                \
-  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick", "game/Jumping",     \
-    "game/Jumping")                                                                                    \
+    "assets/Startup", "assets/Startup app/LevelKeys")                                                  \
+  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick",                     \
+    "game/Jumping game/SaveGame", "game/Jumping")                                                      \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
     "assets/Startup game/Combat", "render game")                                                       \
+  X(TLevelStart, LevelStart, "GameMap's entities as start-up read them; a restart puts them back",     \
+    "assets/Startup", "assets/Startup")                                                                \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
     "render/Impostors render/Billboards")                                                              \
   X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
@@ -166,6 +179,7 @@ using TTextureList = std::vector<TTextureName>;
   X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
 
+// clang-format on
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
 #define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;
 VRESK_STATE_SCALARS(VRESK_DECLARE_SCALAR)
@@ -178,3 +192,6 @@ VRESK_STATE_OBJECTS(VRESK_DECLARE_OBJECT)
 extern TForm1* Form1;
 
 void ResetGameState();
+// A fresh game on the level in play: every number back to its program-start
+// value and JumpTable zero; the map, the assets and LevelStart stay.
+void ResetPlayState();

@@ -35,6 +35,29 @@ double TByteReader::ReadDouble(const char* field) {
   return v;
 }
 
+uint8_t TByteReader::ReadUInt8(const char* field) {
+  Require(1, field);
+  return Data[Pos++];
+}
+
+uint32_t TByteReader::ReadUInt32(const char* field) { return static_cast<uint32_t>(ReadInt32(field)); }
+
+int64_t TByteReader::ReadInt64(const char* field) { return static_cast<int64_t>(ReadUInt64(field)); }
+
+uint64_t TByteReader::ReadUInt64(const char* field) {
+  Require(8, field);
+  const uint64_t v = DecodeUInt64(Data + Pos);
+  Pos += 8;
+  return v;
+}
+
+std::string TByteReader::ReadBytes(size_t size, const char* field) {
+  Require(size, field);
+  std::string bytes(reinterpret_cast<const char*>(Data + Pos), size);
+  Pos += size;
+  return bytes;
+}
+
 int32_t TByteReader::ReadCount(const char* field, size_t minRecordBytes) {
   const size_t at = Pos;
   const int32_t count = ReadInt32(field);

@@ -39,6 +39,12 @@ public:
 
   int32_t ReadInt32(const char* field);
   double ReadDouble(const char* field);
+  uint8_t ReadUInt8(const char* field);
+  uint32_t ReadUInt32(const char* field);
+  int64_t ReadInt64(const char* field);
+  uint64_t ReadUInt64(const char* field);
+  // The next size bytes as they lie.
+  std::string ReadBytes(size_t size, const char* field);
 
   // Reads a record count and checks that count records of at least
   // minRecordBytes each fit in the bytes that follow it. The product is taken
@@ -74,11 +80,12 @@ public:
                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     return static_cast<int32_t>(u);
   }
-  static double DecodeDouble(const uint8_t* p) {
+  static uint64_t DecodeUInt64(const uint8_t* p) {
     uint64_t u = 0;
     for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
-    return std::bit_cast<double>(u);
+    return u;
   }
+  static double DecodeDouble(const uint8_t* p) { return std::bit_cast<double>(DecodeUInt64(p)); }
 
 private:
   void Require(size_t bytes, const char* field) const;
