@@ -240,13 +240,13 @@ TMultiOb ReadEntity(TByteReader& r) {
 // A list of the map; the level in play fixes its length (monsters, plants,
 // decorations) or bounds it (gores), and the kinds of the map's entities,
 // which never change while playing.
-void ReadList(TByteReader& r, const std::string& name, const char* what, const char* countField,
+void ReadList(TByteReader& r, const std::string& name, const char* what, const char* whats, const char* countField,
               const std::vector<std::unique_ptr<TMultiOb>>* level, std::vector<TMultiOb>& out) {
   r.SetContext("");
   const size_t at = r.Offset();
   const int32_t count = r.ReadCount(countField, EntityBytes);
   if (level && static_cast<size_t>(count) != level->size())
-    throw TSaveError(name + ": saved on another level (" + std::to_string(count) + " " + what +
+    throw TSaveError(name + ": saved on another level (" + std::to_string(count) + " " + whats +
                      " where the level in play has " + std::to_string(level->size()) + ")");
   if (!level && count > MaxGores)
     r.Fail(std::string(countField) + " " + std::to_string(count) + " is more than the " + std::to_string(MaxGores) +
@@ -324,10 +324,10 @@ void ReadBody(TByteReader& r, const std::string& name, TStaged& s) {
     r.Fail("its length " + std::to_string(jumps) + " is not " + std::to_string(JumpTableLength), jumpAt);
   for (double& h : *s.Jump) h = r.ReadDouble("its heights");
 
-  ReadList(r, name, "monster", "MonsterCount", &GameMap->Monsters, s.Monsters);
-  ReadList(r, name, "plant", "PlantCount", &GameMap->Plants, s.Plants);
-  ReadList(r, name, "decoration", "DecoCount", &GameMap->Decos, s.Decos);
-  ReadList(r, name, "gore", "GoreCount", nullptr, s.Gores);
+  ReadList(r, name, "monster", "monsters", "MonsterCount", &GameMap->Monsters, s.Monsters);
+  ReadList(r, name, "plant", "plants", "PlantCount", &GameMap->Plants, s.Plants);
+  ReadList(r, name, "decoration", "decorations", "DecoCount", &GameMap->Decos, s.Decos);
+  ReadList(r, name, "gore", "gores", "GoreCount", nullptr, s.Gores);
   r.SetContext("");
   if (r.Remaining() != 0) r.Fail(std::to_string(r.Remaining()) + " bytes after the gores", r.Offset());
 }
