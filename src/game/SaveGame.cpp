@@ -1,7 +1,10 @@
 // The save file: written field by field, little-endian, in catalogue order;
 // read back through the byte reader into a staged copy of the whole state,
 // which is checked against the level in play and only then put in place, so
-// that a refused file changes nothing.
+// that a refused file changes nothing. Of the catalogue's lists and tables,
+// JumpTable and GameMap's entity lists are play and are saved; the map's
+// pieces, the models, the textures and LevelStart are what start-up made of
+// the data pack, which the digest vouches for, and AppDir is where it lies.
 #include "game/SaveGame.h"
 
 #include <algorithm>
@@ -322,7 +325,9 @@ void ReadBody(TByteReader& r, const std::string& name, TStaged& s) {
   const uint32_t jumps = r.ReadUInt32("its length");
   if (jumps != JumpTableLength)
     r.Fail("its length " + std::to_string(jumps) + " is not " + std::to_string(JumpTableLength), jumpAt);
-  for (double& h : *s.Jump) h = r.ReadDouble("its heights");
+  std::vector<double> heights;
+  r.ReadRecords("its heights", heights, JumpTableLength, [](const uint8_t* p) { return TByteReader::DecodeDouble(p); });
+  std::copy(heights.begin(), heights.end(), s.Jump->begin());
 
   ReadList(r, name, "monster", "monsters", "MonsterCount", &GameMap->Monsters, s.Monsters);
   ReadList(r, name, "plant", "plants", "PlantCount", &GameMap->Plants, s.Plants);
@@ -382,22 +387,25 @@ uint32_t LittleEndian32(const uint8_t* p) { return static_cast<uint32_t>(TByteRe
 } // namespace
 
 uint32_t SaveChecksum(const uint8_t* data, size_t size) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+  struct TTable {
+    uint32_t Entry[256];
+    TTable() {
+      for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        Entry[i] = c;
+      }
     }
-    return t;
-  }();
+  };
+  static const TTable table;
   uint32_t crc = ~0u;
-  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  for (const uint8_t *p = data, *end = data + size; p != end; ++p) crc = table.Entry[(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
 std::string SaveGameBytes(uint64_t dataDigest) {
   std::string out(SaveSignature, SignatureBytes);
+  out.reserve(MaxSaveBytes());
   Put(out, SaveVersion, 4);
   Put(out, dataDigest, 8);
   Put(out, 0, 4); // the file's length, filled in below
@@ -417,7 +425,12 @@ std::string SaveGameBytes(uint64_t dataDigest) {
 #undef VRESK_SAVE_WRITE
 
   Put(out, JumpTableLength, 4);
-  for (double h : JumpTable) PutDouble(out, h);
+  // Four fifths of the file: copied as it lies where doubles are stored
+  // little-endian, as the file has them.
+  if constexpr (HostIsLittleEndian)
+    out.append(reinterpret_cast<const char*>(JumpTable.data()), JumpTable.size() * sizeof(double));
+  else
+    for (double h : JumpTable) PutDouble(out, h);
   const TMap* map = GameMap.get();
   PutList(out, map ? &map->Monsters : nullptr);
   PutList(out, map ? &map->Plants : nullptr);
