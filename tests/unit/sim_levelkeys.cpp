@@ -23,7 +23,6 @@
 #include "platform/Demo.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
-#include "render/Impostors.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 #include "state/StateTable.h"
@@ -206,11 +205,6 @@ TScriptedPlatform& StartGame(const std::string& root, uint32_t tick, uint32_t se
   Application.CreateForm(Form1);
   ApplyViewOptions(TGameOptions());
   InstallHotKeys();
-  // The game draws every frame, and the weapon pass takes the bob's step.
-  Application.OnIdle = [frameLoop = Application.OnIdle](bool& done) {
-    frameLoop(done);
-    if (!done && IsMoving) AdvanceBob();
-  };
   return p;
 }
 
