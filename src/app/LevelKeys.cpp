@@ -61,7 +61,7 @@ void Report(const std::string& notice, const std::string& message) {
 
 std::string QuickSaveDirectory() {
   const std::string root = UserDataRoot();
-  return root.empty() ? std::string() : root + Separator + "vresk";
+  return root.empty() ? std::string() : root + Separator + "vresk" + Separator + "saves";
 }
 
 std::string QuickSavePath() {

@@ -17,8 +17,9 @@ extern int QuickLoadKey;
 // save and load off. The game sets it to QuickSaveDirectory(), the simulator
 // to its --save-dir.
 extern std::string QuickSaveFolder;
-// $XDG_DATA_HOME/vresk (else ~/.local/share/vresk; on Windows
-// %LOCALAPPDATA%\vresk); empty when no such folder is known.
+// $XDG_DATA_HOME/vresk/saves (else ~/.local/share/vresk/saves; on Windows
+// %LOCALAPPDATA%\vresk\saves), beside a content pack the player may keep
+// in that vresk folder, not in it; empty when no such folder is known.
 std::string QuickSaveDirectory();
 // The one quick save in QuickSaveFolder; empty while that is.
 std::string QuickSavePath();

@@ -31,7 +31,7 @@ TEST(GameLevelKeys, F5SavesIntoTheDataFolderF9RefusesACutSaveAndLoadsAWholeOne) 
   std::vector<std::string> env = EnvironmentFor(x.Display);
   env.push_back("XDG_CONFIG_HOME=" + tmp.File("config"));
   env.push_back("XDG_DATA_HOME=" + tmp.File("share"));
-  const std::string save = tmp.File("share/vresk/quick.vsav");
+  const std::string save = tmp.File("share/vresk/saves/quick.vsav");
   TProcess game({GamePath, "--window", "800x600"}, env, tmp.File("out"), tmp.File("err"));
   ASSERT_FALSE(WaitForWindow(x, game, "Vresk 3").empty()) << ReadText(tmp.File("err"));
   std::this_thread::sleep_for(1000ms);
