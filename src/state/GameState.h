@@ -91,7 +91,8 @@ struct TLevelStart {
     "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
     "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
-  X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
+  X(bool, PlayerDead, false, 11, "the player has died; cleared only by a restart",                     \
+    "assets/Startup game/Death",                                                                       \
     "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death")                              \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
