@@ -21,6 +21,7 @@
 #include "game/SaveGame.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "world/Crc32.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Put(bytes, 12, game.Digest, 8);
     Put(bytes, 20, size, 4);
   }
-  if (size >= 28) Put(bytes, size - 4, SaveChecksum(reinterpret_cast<const uint8_t*>(bytes.data()), size - 4), 4);
+  if (size >= 28) Put(bytes, size - 4, Crc32(bytes.data(), size - 4), 4);
 
   const std::string before = SaveGameBytes(game.Digest);
   const std::string name = "fuzz.vsav";

@@ -22,6 +22,7 @@
 #include "platform/Platform.h"
 #include "state/GameState.h"
 #include "world/ByteReader.h"
+#include "world/Crc32.h"
 #include "world/Definitions.h"
 #include "world/FileRead.h"
 
@@ -67,6 +68,17 @@ constexpr uint8_t TypeCode<bool>() {
 template <class T>
 constexpr size_t ValueBytes() {
   return std::is_same_v<T, bool> ? 1 : sizeof(T);
+}
+
+// Little-endian unsigned fields through the byte reader, by width.
+uint8_t ReadU8(TByteReader& r, const char* field) { return static_cast<uint8_t>(r.ReadUnsigned(1, field)); }
+uint32_t ReadU32(TByteReader& r, const char* field) { return static_cast<uint32_t>(r.ReadUnsigned(4, field)); }
+int64_t ReadI64(TByteReader& r, const char* field) { return static_cast<int64_t>(r.ReadUnsigned(8, field)); }
+
+uint64_t LittleEndian(const uint8_t* p, size_t bytes) {
+  uint64_t v = 0;
+  for (size_t i = bytes; i-- > 0;) v = v << 8 | p[i];
+  return v;
 }
 
 // ---- writing ----
@@ -164,7 +176,7 @@ struct TStaged {
 
 bool ReadTruth(TByteReader& r, const char* field) {
   const size_t at = r.Offset();
-  const uint8_t v = r.ReadUInt8(field);
+  const uint8_t v = ReadU8(r, field);
   if (v > 1) r.Fail(std::string(field) + " is " + std::to_string(v) + ", neither 0 nor 1", at);
   return v == 1;
 }
@@ -178,9 +190,9 @@ T ReadValue(TByteReader& r, const char* field) {
   else if constexpr (std::is_same_v<T, int32_t>)
     return r.ReadInt32(field);
   else if constexpr (std::is_same_v<T, uint32_t>)
-    return r.ReadUInt32(field);
+    return ReadU32(r, field);
   else
-    return r.ReadInt64(field);
+    return ReadI64(r, field);
 }
 
 const char* TypeName(uint8_t code) {
@@ -200,9 +212,9 @@ template <class T>
 void ReadNumber(TByteReader& r, size_t index, const char* name, T& out) {
   r.SetContext("number", index);
   const size_t at = r.Offset();
-  const uint8_t length = r.ReadUInt8("its name's length");
+  const uint8_t length = ReadU8(r, "its name's length");
   const std::string found = r.ReadBytes(length, "its name");
-  const uint8_t type = r.ReadUInt8("its type");
+  const uint8_t type = ReadU8(r, "its type");
   if (found != name || type != TypeCode<T>())
     r.Fail("made by another build of the game: " + Printable(found) + " of " + TypeName(type) +
                " where this game has " + name + " of " + TypeName(TypeCode<T>()),
@@ -299,17 +311,17 @@ void CheckStaged(const TStaged& s, const std::string& name) {
 
 void ReadBody(TByteReader& r, const std::string& name, TStaged& s) {
   r.SetContext("the moment of the save");
-  s.Tick = r.ReadUInt32("the tick");
-  s.Counter = r.ReadInt64("the counter");
-  s.Frequency = r.ReadInt64("the counter's frequency");
+  s.Tick = ReadU32(r, "the tick");
+  s.Counter = ReadI64(r, "the counter");
+  s.Frequency = ReadI64(r, "the counter's frequency");
   s.Cursor.X = r.ReadInt32("the cursor");
   s.Cursor.Y = r.ReadInt32("the cursor");
-  s.Random.State = r.ReadUInt64("the random generator");
-  s.Random.Seed = r.ReadUInt32("the random generator's seed");
+  s.Random.State = r.ReadUnsigned(8, "the random generator");
+  s.Random.Seed = ReadU32(r, "the random generator's seed");
 
   r.SetContext("");
   const size_t at = r.Offset();
-  const uint32_t numbers = r.ReadUInt32("the count of numbers");
+  const uint32_t numbers = ReadU32(r, "the count of numbers");
   if (numbers != NumberCount())
     r.Fail("made by another build of the game: " + std::to_string(numbers) + " numbers where this game has " +
                std::to_string(NumberCount()),
@@ -322,11 +334,12 @@ void ReadBody(TByteReader& r, const std::string& name, TStaged& s) {
 
   r.SetContext("JumpTable");
   const size_t jumpAt = r.Offset();
-  const uint32_t jumps = r.ReadUInt32("its length");
-  if (jumps != JumpTableLength)
-    r.Fail("its length " + std::to_string(jumps) + " is not " + std::to_string(JumpTableLength), jumpAt);
+  const uint32_t jumps = ReadU32(r, "its length");
+  if (jumps != HeightTableLength)
+    r.Fail("its length " + std::to_string(jumps) + " is not " + std::to_string(HeightTableLength), jumpAt);
   std::vector<double> heights;
-  r.ReadRecords("its heights", heights, JumpTableLength, [](const uint8_t* p) { return TByteReader::DecodeDouble(p); });
+  r.ReadRecords("its heights", heights, HeightTableLength,
+                [](const uint8_t* p) { return TByteReader::DecodeDouble(p); });
   std::copy(heights.begin(), heights.end(), s.Jump->begin());
 
   ReadList(r, name, "monster", "monsters", "MonsterCount", &GameMap->Monsters, s.Monsters);
@@ -382,26 +395,9 @@ void Apply(TStaged& s) {
   SetCursorPos(s.Cursor.X, s.Cursor.Y);
 }
 
-uint32_t LittleEndian32(const uint8_t* p) { return static_cast<uint32_t>(TByteReader::DecodeInt32(p)); }
+uint32_t LittleEndian32(const uint8_t* p) { return static_cast<uint32_t>(LittleEndian(p, 4)); }
 
 } // namespace
-
-uint32_t SaveChecksum(const uint8_t* data, size_t size) {
-  struct TTable {
-    uint32_t Entry[256];
-    TTable() {
-      for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        Entry[i] = c;
-      }
-    }
-  };
-  static const TTable table;
-  uint32_t crc = ~0u;
-  for (const uint8_t *p = data, *end = data + size; p != end; ++p) crc = table.Entry[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
 
 std::string SaveGameBytes(uint64_t dataDigest) {
   std::string out(SaveSignature, SignatureBytes);
@@ -424,7 +420,7 @@ std::string SaveGameBytes(uint64_t dataDigest) {
   VRESK_STATE_SCALARS(VRESK_SAVE_WRITE)
 #undef VRESK_SAVE_WRITE
 
-  Put(out, JumpTableLength, 4);
+  Put(out, HeightTableLength, 4);
   // Four fifths of the file: copied as it lies where doubles are stored
   // little-endian, as the file has them.
   if constexpr (HostIsLittleEndian)
@@ -439,14 +435,14 @@ std::string SaveGameBytes(uint64_t dataDigest) {
 
   const size_t length = out.size() + ChecksumBytes;
   for (size_t i = 0; i < 4; ++i) out[HeaderBytes - 4 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-  Put(out, SaveChecksum(reinterpret_cast<const uint8_t*>(out.data()), out.size()), 4);
+  Put(out, Crc32(out.data(), out.size()), 4);
   return out;
 }
 
 size_t MaxSaveBytes() {
   size_t entities = MaxGores;
   if (GameMap) entities += GameMap->Monsters.size() + GameMap->Plants.size() + GameMap->Decos.size();
-  return HeaderBytes + MomentBytes + NumbersBytes() + 4 + JumpTableLength * 8 + 4 * 4 + entities * EntityBytes +
+  return HeaderBytes + MomentBytes + NumbersBytes() + 4 + HeightTableLength * 8 + 4 * 4 + entities * EntityBytes +
          ChecksumBytes;
 }
 
@@ -466,9 +462,9 @@ void LoadSaveGame(const uint8_t* data, size_t size, const std::string& name, uin
                      std::to_string(length) + " bytes");
   if (size > length)
     throw TSaveError(name + ": damaged save: " + std::to_string(size - length) + " bytes after its end");
-  if (SaveChecksum(data, size - ChecksumBytes) != LittleEndian32(data + size - ChecksumBytes))
+  if (Crc32(data, size - ChecksumBytes) != LittleEndian32(data + size - ChecksumBytes))
     throw TSaveError(name + ": damaged save: checksum mismatch");
-  if (TByteReader::DecodeUInt64(data + SignatureBytes + 4) != dataDigest)
+  if (LittleEndian(data + SignatureBytes + 4, 8) != dataDigest)
     throw TSaveError(name + ": saved on other data (the data pack in play differs from the one the save was made on)");
 
   try {

@@ -46,10 +46,6 @@ void ReadSaveGame(const std::string& path, uint64_t dataDigest);
 // most gores there can be).
 size_t MaxSaveBytes();
 
-// The CRC-32 (the one of zlib and PNG) that closes a save: of every byte
-// before it.
-uint32_t SaveChecksum(const uint8_t* data, size_t size);
-
 // The bytes a save starts with.
 extern const char* const SaveSignature;
 struct TFileKind;

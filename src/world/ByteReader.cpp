@@ -35,19 +35,11 @@ double TByteReader::ReadDouble(const char* field) {
   return v;
 }
 
-uint8_t TByteReader::ReadUInt8(const char* field) {
-  Require(1, field);
-  return Data[Pos++];
-}
-
-uint32_t TByteReader::ReadUInt32(const char* field) { return static_cast<uint32_t>(ReadInt32(field)); }
-
-int64_t TByteReader::ReadInt64(const char* field) { return static_cast<int64_t>(ReadUInt64(field)); }
-
-uint64_t TByteReader::ReadUInt64(const char* field) {
-  Require(8, field);
-  const uint64_t v = DecodeUInt64(Data + Pos);
-  Pos += 8;
+uint64_t TByteReader::ReadUnsigned(size_t bytes, const char* field) {
+  Require(bytes, field);
+  uint64_t v = 0;
+  for (size_t i = bytes; i-- > 0;) v = v << 8 | Data[Pos + i];
+  Pos += bytes;
   return v;
 }
 

@@ -1,5 +1,5 @@
 // TByteReader: the one bounds-checked cursor over a data file held in memory,
-// used by the model and map readers. Every read checks the bytes left first
+// used by the model, map and demo readers. Every read checks the bytes left first
 // and reports a fault as a TDataError naming the file, the field and the byte
 // offset; counts are checked against the bytes left before anything is sized.
 #pragma once
@@ -39,11 +39,9 @@ public:
 
   int32_t ReadInt32(const char* field);
   double ReadDouble(const char* field);
-  uint8_t ReadUInt8(const char* field);
-  uint32_t ReadUInt32(const char* field);
-  int64_t ReadInt64(const char* field);
-  uint64_t ReadUInt64(const char* field);
-  // The next size bytes as they lie.
+  // A little-endian unsigned number of 1 to 8 bytes.
+  uint64_t ReadUnsigned(size_t bytes, const char* field);
+  // The next size bytes as they lie (a text field).
   std::string ReadBytes(size_t size, const char* field);
 
   // Reads a record count and checks that count records of at least
@@ -80,12 +78,11 @@ public:
                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     return static_cast<int32_t>(u);
   }
-  static uint64_t DecodeUInt64(const uint8_t* p) {
+  static double DecodeDouble(const uint8_t* p) {
     uint64_t u = 0;
     for (int i = 7; i >= 0; --i) u = u << 8 | p[i];
-    return u;
+    return std::bit_cast<double>(u);
   }
-  static double DecodeDouble(const uint8_t* p) { return std::bit_cast<double>(DecodeUInt64(p)); }
 
 private:
   void Require(size_t bytes, const char* field) const;

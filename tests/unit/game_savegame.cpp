@@ -14,6 +14,7 @@
 #include "platform/FileWrite.h"
 #include "support/TempDir.h"
 #include "world/Definitions.h"
+#include "world/Crc32.h"
 #include "world/Writers.h"
 
 namespace {
@@ -136,7 +137,7 @@ protected:
 
 // The image with its checksum made right again, as a crafted file would.
 std::string Resealed(std::string image) {
-  const uint32_t crc = SaveChecksum(reinterpret_cast<const uint8_t*>(image.data()), image.size() - 4);
+  const uint32_t crc = Crc32(image.data(), image.size() - 4);
   for (int i = 0; i < 4; ++i) image[image.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
   return image;
 }

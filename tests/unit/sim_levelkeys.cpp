@@ -21,6 +21,7 @@
 #include "assets/Startup.h"
 #include "game/SaveGame.h"
 #include "platform/Demo.h"
+#include "world/DemoFile.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
 #include "sim/DemoRun.h"
@@ -196,7 +197,8 @@ TScriptedPlatform& StartGame(const std::string& root, uint32_t tick, uint32_t se
     header.DataDigest = DataPackDigest(root);
     header.Seed = seed;
     header.Settings = DemoSettingsText(TGameOptions());
-    SetPlatformBackend(std::make_unique<TDemoRecorder>(std::move(owned), record, header));
+    SetPlatformBackend(
+        std::make_unique<TDemoRecorder>(std::move(owned), std::make_unique<TDemoFileWriter>(record, header)));
   }
   GraphicsEnabled = false;
   Application.Initialize();
