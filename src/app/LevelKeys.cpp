@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "app/CornerNotice.h"
@@ -83,8 +82,8 @@ void QuickSave() {
   const std::string image = SaveGameBytes(digest);
   if (playing) return ShowBriefNotice("Not saved in a demo");
   if (path.empty()) return Report("Quick save is off", "quick save: no folder for saved games is known");
+  if (!error.empty()) return Report("Saving failed", error);
   try {
-    if (!error.empty()) throw std::runtime_error(error);
     std::error_code ec;
     std::filesystem::create_directories(
         std::filesystem::path(std::u8string(QuickSaveFolder.begin(), QuickSaveFolder.end())), ec);
@@ -100,7 +99,7 @@ void QuickLoad() {
     return Report("No quick load in a demo", "quick load: refused while a demo is recorded or played");
   const std::string path = QuickSavePath();
   if (path.empty()) return Report("Quick load is off", "quick load: no folder for saved games is known");
-  if (!FileExists(path)) return Report("No quick save", path + ": no quick save yet (F5 makes one)");
+  if (!FileExists(path)) return Report("No quick save", path + ": no quick save yet");
   try {
     ReadSaveGame(path, PlayedPackDigest());
   } catch (const std::exception& e) {
