@@ -35,8 +35,8 @@ void TForm1::FrameLoop(bool& done) {
   UpdateWeaponBob();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!CornerNotice.empty())
-      DrawCornerText(CornerNotice);
+    if (const std::string notice = CornerNoticeText(); !notice.empty())
+      DrawCornerText(notice);
     else if (ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();
