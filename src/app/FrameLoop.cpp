@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
 #include "app/Screenshot.h"
 #include "app/ShellState.h"
@@ -33,8 +34,8 @@ void TForm1::FrameLoop(bool& done) {
   UpdateWeaponBob();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!Shell.CornerNotice.empty())
-      DrawCornerText(Shell.CornerNotice);
+    if (const std::string notice = CornerNoticeText(); !notice.empty())
+      DrawCornerText(notice);
     else if (Shell.ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();

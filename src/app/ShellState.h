@@ -7,6 +7,7 @@
 // repeated replays need.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,11 +33,20 @@ struct TShellState {
   // frame counter, while it is set: what the player must see at once, such
   // as a recording that can no longer be written.
   std::string CornerNotice;
+  // A notice shown there for a moment when no lasting one is set (what a
+  // quick save or load did), until BriefNoticeUntil on the steady clock
+  // (app/CornerNotice.h).
+  std::string BriefNotice;
+  std::chrono::steady_clock::time_point BriefNoticeUntil;
 
   // F12 writes a screenshot (not while a demo plays).
   bool ScreenshotsEnabled = true;
   // Where screenshots go; empty: DefaultScreenshotFolder() (platform/UserFolders.h).
   std::string ScreenshotFolder;
+  // The folder the quick save is kept in; empty leaves quick save and load
+  // off. The game sets it to QuickSaveDirectory() (platform/UserFolders.h),
+  // the simulator to its --save-dir.
+  std::string QuickSaveFolder;
 };
 
 extern TShellState Shell;

@@ -197,6 +197,7 @@ void StartGame(TRun& run, int argc, char** argv) {
   InstallHotKeys();
   Shell.ShowFrameCounter = run.Options.ShowFps;
   Shell.ScreenshotsEnabled = !WatchesDemo(run.Options);
+  Shell.QuickSaveFolder = QuickSaveDirectory();
   if (run.Options.VSync) PlatformBackend().SetSwapInterval(1);
 }
 

@@ -16,8 +16,10 @@
 namespace {
 #ifdef _WIN32
 const char* const Separators = "\\/";
+const char* const Separator = "\\";
 #else
 const char* const Separators = "/";
+const char* const Separator = "/";
 #endif
 } // namespace
 
@@ -35,6 +37,23 @@ std::string UserSettingsRoot() {
   if (!xdg.empty() && xdg[0] == '/') return xdg;
   const std::string home = EnvironmentText("HOME");
   return home.empty() ? std::string() : home + "/.config";
+#endif
+}
+
+std::string UserDataRoot() {
+#ifdef _WIN32
+  const std::string local = EnvironmentText("LOCALAPPDATA");
+  if (!local.empty()) return local;
+  PWSTR known = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK && known) folder = Utf8FromWide(known);
+  CoTaskMemFree(known);
+  return folder;
+#else
+  const std::string xdg = EnvironmentText("XDG_DATA_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return xdg;
+  const std::string home = EnvironmentText("HOME");
+  return home.empty() ? std::string() : home + "/.local/share";
 #endif
 }
 
@@ -58,4 +77,9 @@ std::string DefaultScreenshotFolder() {
   if (!pictures.empty() && pictures[0] == '/') return pictures + "/vresk";
   const std::string settings = SettingsFolder();
   return settings.empty() ? "." : settings;
+}
+
+std::string QuickSaveDirectory() {
+  const std::string root = UserDataRoot();
+  return root.empty() ? std::string() : root + Separator + "vresk" + Separator + "saves";
 }

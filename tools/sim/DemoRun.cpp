@@ -41,7 +41,6 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   if (demo.Cut) std::fprintf(err, "vresk-sim: %s\n", Printable(demo.Warning, std::string::npos).c_str());
 
   ResetGameState();
-  ResetShellState();
   auto scripted = std::make_unique<TScriptedPlatform>();
   scripted->WithGL = options.Render;
   scripted->DialogGoesOn = false; // a start-up error ends the run with status 1
