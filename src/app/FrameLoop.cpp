@@ -14,6 +14,7 @@
 #include "game/Monsters.h"
 #include "game/Physics.h"
 #include "render/Frame.h"
+#include "sound/Sound.h"
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -27,6 +28,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdatePhysics();
   AnimateEntities();
   UpdateCombat();
+  UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
     if (ShowFrameCounter) DrawFrameCounter();

@@ -15,6 +15,7 @@
 #include "app/Unit1.h"
 #include "platform/Demo.h"
 #include "platform/ExePath.h"
+#include "sound/Sound.h"
 #include "state/StateTable.h"
 
 namespace {
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
   ApplyViewOptions(options);
   InstallHotKeys();
   ShowFrameCounter = options.ShowFps;
+  SoundEnabled = options.Sound;
+  SoundVolume = options.Volume;
   ScreenshotsEnabled = !playing;
   if (options.VSync) PlatformBackend().SetSwapInterval(1);
 

@@ -92,3 +92,35 @@ TScriptedPlatform& UseScriptedPlatform() {
   SetPlatformBackend(std::move(backend));
   return ref;
 }
+
+namespace {
+class TNullAudio : public TAudioOutput {
+public:
+  explicit TNullAudio(TScriptedPlatform& platform) : Platform(platform), Last(platform.Tick) {}
+  void Submit(const std::vector<TVoiceCommand>& commands) override {
+    Mixer.Apply(commands);
+    // Whole milliseconds of the virtual clock, a few at a time.
+    uint32_t ms = TickDiffUnsigned(Platform.Tick, Last);
+    Last = Platform.Tick;
+    if (ms > 1000) ms = 1000;
+    const size_t frames = static_cast<size_t>(ms) * MixRate / 1000;
+    Block.resize(frames * 2);
+    Mixer.Mix(Block.data(), frames);
+    Platform.AudioFramesMixed += frames;
+  }
+
+private:
+  TScriptedPlatform& Platform;
+  uint32_t Last;
+  TMixer Mixer;
+  std::vector<int16_t> Block;
+};
+} // namespace
+
+std::unique_ptr<TAudioOutput> TScriptedPlatform::OpenAudio(std::string& error) {
+  if (NoAudio) {
+    error = "no audio device (scripted)";
+    return nullptr;
+  }
+  return std::make_unique<TNullAudio>(*this);
+}

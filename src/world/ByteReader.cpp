@@ -28,6 +28,18 @@ int32_t TByteReader::ReadInt32(const char* field) {
   return v;
 }
 
+uint16_t TByteReader::ReadUInt16(const char* field) {
+  Require(2, field);
+  const uint16_t v = static_cast<uint16_t>(Data[Pos] | Data[Pos + 1] << 8);
+  Pos += 2;
+  return v;
+}
+
+void TByteReader::Skip(size_t bytes, const char* field) {
+  Require(bytes, field);
+  Pos += bytes;
+}
+
 double TByteReader::ReadDouble(const char* field) {
   Require(8, field);
   const double v = DecodeDouble(Data + Pos);

@@ -39,6 +39,9 @@ public:
 
   int32_t ReadInt32(const char* field);
   double ReadDouble(const char* field);
+  uint16_t ReadUInt16(const char* field);
+  // Steps over bytes that must be present (an unknown chunk, padding).
+  void Skip(size_t bytes, const char* field);
 
   // Reads a record count and checks that count records of at least
   // minRecordBytes each fit in the bytes that follow it. The product is taken

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "contentgen/Paint.h"
 #include "world/Objekt.h"
+#include "world/Wave.h"
 
 struct TModelAsset {
   TObjekt Model;
@@ -33,8 +35,16 @@ TCanvas MakeDamagePicture();
 // Throws TDataError when the font cannot be loaded.
 TCanvas MakeFont(const std::string& fontPath);
 
+// The sound effects (data/sounds/<Name>.wav): mono 16-bit at SoundRate.
+constexpr int32_t SoundRate = 22050;
+struct TSoundAsset {
+  std::string Name;
+  TWave Wave;
+};
+std::vector<TSoundAsset> MakeSounds();
+
 // Writes the whole pack below outDir (monsters/, guns/, gores/, decos/,
-// Plants/, Textures/, skybox/, interface/). Throws TDataError on failure.
+// Plants/, Textures/, skybox/, interface/, sounds/). Throws TDataError on failure.
 void GenerateContent(const std::string& outDir, const std::string& fontPath);
 
 // Moves every frame up or down by one amount so that the lowest corner of

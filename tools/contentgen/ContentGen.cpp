@@ -25,7 +25,7 @@ void GenerateContent(const std::string& outDir, const std::string& fontPath) {
   const std::filesystem::path out(outDir);
   // Plant models and skins share one folder: the game asks for both "Plants"
   // and "plants", and its path lookup matches either case.
-  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface"})
+  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "sounds"})
     MakeDir(out / d);
   for (int k = 0; k < 3; ++k) WriteAsset(out / "monsters", "monster_" + std::to_string(k), MakeMonster(k));
   WriteAsset(out / "guns", "gun_0", MakeGun());
@@ -36,5 +36,6 @@ void GenerateContent(const std::string& outDir, const std::string& fontPath) {
     MakeWorldTexture(i).Save((out / "Textures" / ("t" + std::to_string(i) + ".png")).string());
   for (int f = 1; f <= 6; ++f) MakeSkyFace(f).Save((out / "skybox" / (std::to_string(f) + ".png")).string());
   MakeDamagePicture().Save((out / "interface" / "vreskscreen.png").string());
+  for (const TSoundAsset& s : MakeSounds()) WriteWaveFile((out / "sounds" / (s.Name + ".wav")).string(), s.Wave);
   MakeFont(fontPath).Save((out / "interface" / "font.png").string());
 }

@@ -13,14 +13,16 @@
 #include "platform/Win32.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
+#include "sim/SimSound.h"
 #include "world/DataError.h"
 #include "world/FileRead.h"
 
 namespace {
 
 const char* Usage =
-    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
-    "       vresk-sim [--data DIR] [--render [--shots DIR]] --demo FILE\n"
+    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [SOUND] SCRIPT\n"
+    "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
+    "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
     "SCRIPT may be - for standard input.\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
                  {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
-                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--help", false}, {"-h", false}},
+                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--sound", false}, {"--sound-events", false}, {"--help", false}, {"-h", false}},
                  items, error))
     return UsageError(error);
   for (const TArgItem& item : items) {
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
       (arg == "--demo" ? demoPath : shotsDir) = value;
     } else if (arg == "--render") {
       options.Render = true;
+    } else if (arg == "--sound" || arg == "--sound-events") {
+      (arg == "--sound" ? options.Sound : options.SoundEvents) = true;
     } else {
       std::fputs(Usage, stdout);
       return 0;
@@ -87,6 +91,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   options.DataDir = std::filesystem::absolute(options.DataDir, ec).lexically_normal().string();
   while (options.DataDir.size() > 1 && options.DataDir.back() == '/') options.DataDir.pop_back();
+  StartSimSound(options, stdout);
   if (!demoPath.empty()) return RunSimDemo(options, demoPath, shotsDir, stdout, stderr);
 
   std::stringstream text;
