@@ -48,7 +48,8 @@ TPlacement PlaceSound(const TGLVectord3& Source) {
   pan *= std::min(1.0, horizontal / FullGainDistance);
   double gain = d <= FullGainDistance ? 1 : 1 / (1 + (d - FullGainDistance) / HalfGainSpan);
   if (d > HearDistance - FadeOutSpan) gain *= (HearDistance - d) / FadeOutSpan;
-  return {Thousandths(std::clamp(pan, -1.0, 1.0)), Thousandths(std::clamp(gain, 0.0, 1.0))};
+  // + 0 turns a negative zero into zero.
+  return {Thousandths(std::clamp(pan, -1.0, 1.0)) + 0.0, Thousandths(std::clamp(gain, 0.0, 1.0)) + 0.0};
 }
 
 std::string MonsterNoticeSound(int32_t kind) { return "monster_" + std::to_string(kind) + "_notice"; }
