@@ -1,14 +1,15 @@
 # One demo replay: vresk-sim --demo on the built content pack, its output
 # compared with the state the game wrote when it recorded the demo.
 #
-# -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK=
+# -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK= [-DARGS="extra vresk-sim options"]
 # -DEMULATOR=wine64 runs a Windows build of vresk-sim.
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead (after a deliberate gameplay change).
 cmake_minimum_required(VERSION 3.20)
 
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
+separate_arguments(extra UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" ${extra} --demo "${DEMO}"
                 RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/replay.out" ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"
