@@ -13,8 +13,10 @@
 #include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Unit1.h"
+#include "assets/DataPath.h"
 #include "platform/Demo.h"
 #include "platform/ExePath.h"
+#include "platform/PrintableText.h"
 #include "sound/Sound.h"
 #include "state/StateTable.h"
 
@@ -23,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "vresk: %s\n", message.c_str());
+  std::fprintf(stderr, "vresk: %s\n", PrintableText(message).c_str());
   return status;
 }
 
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
   }
   try {
     ReadSettingsFile(SettingsFilePath(), options);
+  } catch (const TOptionError& e) {
+    // Going on starts the game as if there were no settings file.
+    if (!ReportSettingsError(e.what())) return 2;
+    options = TGameOptions();
+  }
+  try {
     ParseCommandLine(std::vector<std::string>(argv, argv + argc), options);
   } catch (const TOptionError& e) {
     return Fail(2, e.what());
@@ -83,11 +91,9 @@ int main(int argc, char** argv) {
 
   std::string dataDir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
   if (!options.DataDir.empty()) {
-    std::error_code ec;
-    dataDir = fs::absolute(options.DataDir, ec).lexically_normal().string();
-    while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
-    if (!fs::is_directory(fs::path(dataDir) / "data", ec))
-      return Fail(2, "--data " + options.DataDir + ": there is no data directory in it");
+    dataDir = DataDirectory(options.DataDir);
+    if (!DirectoryExists(dataDir + "/data"))
+      return Fail(2, OptionSource(options, "data", options.DataDir) + ": there is no data directory in it");
   }
 
   const TRunMode mode = options.Mode;
@@ -96,7 +102,7 @@ int main(int argc, char** argv) {
   if (options.Display != 0) {
     const int displays = backend->DisplayCount();
     if (options.Display >= displays)
-      return Fail(2, "--display " + std::to_string(options.Display) + ": there is no such display (this desktop has " +
+      return Fail(2, OptionSource(options, "display", std::to_string(options.Display)) + ": there is no such display (this desktop has " +
                          std::to_string(displays) + (displays == 1 ? " display, number 0)" : " displays)"));
   }
   TDemoRecorder* recorder = nullptr;

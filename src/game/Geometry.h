@@ -9,6 +9,9 @@
 
 double VectorAngle(double DX, double DZ); // bearing from +Z towards +X, 0..360
 TGLVectord2 HeadingVector(double Angle);  // (cos, sin), exact on the axes
+// The cosine of 0 .. pi/2 rounded to the nearest long double, by arithmetic
+// of our own, so that every system gives the same bits (HeadingVector's).
+long double ExtendedCos(long double x);
 double DotProduct(TGLVectord3 A, TGLVectord3 B);
 TGLVectord3 CrossProduct(TGLVectord3 A, TGLVectord3 B);
 // Distance along Direction to the triangle, 999 for a miss, NaN for NaN input.

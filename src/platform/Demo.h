@@ -94,6 +94,7 @@ public:
   void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
   TRect WindowBounds() override { return Inner->WindowBounds(); }
   void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
+  void SetWindowIcon(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) override { Inner->SetWindowIcon(w, h, rgba); }
   void ShowMainWindow() override { Inner->ShowMainWindow(); }
   bool WindowActive() override { return Inner->WindowActive(); }
   bool WindowMinimised() override { return Inner->WindowMinimised(); }

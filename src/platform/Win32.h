@@ -15,4 +15,6 @@ std::string Utf8FromWide(const std::wstring& wide);
 uint32_t SystemTickCount();
 // Standard output written byte for byte, without "\n" becoming "\r\n".
 void SetBinaryStdout();
+// Moves a file over another, replacing it (MoveFileEx); 0 or an errno value.
+int MoveFileOver(const std::wstring& from, const std::wstring& to);
 #endif

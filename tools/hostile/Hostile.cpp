@@ -33,6 +33,7 @@
 
 #include "assets/Picture.h"
 #include "assets/Startup.h"
+#include "platform/PrintableText.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 #include "world/Writers.h"
@@ -415,8 +416,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
       BaselineKb[dataReader.Name] = std::max(BaselineKb[dataReader.Name], Run(dataReader.Args(""), scratch).MaxRssKb);
     std::vector<fs::path> files;
+    // Of the icons, start-up reads the window's; the others are for the
+    // desktop and the Windows build.
+    const std::string windowIcon = WindowIconFile;
+    const std::string windowIconName = windowIcon.substr(windowIcon.find_last_of('\\') + 1);
     for (const auto& e : fs::recursive_directory_iterator(dir / "pack" / "data"))
-      if (!e.is_directory()) files.push_back(e.path());
+      if (!e.is_directory() &&
+          (e.path().parent_path().filename() != "icons" || e.path().filename() == windowIconName))
+        files.push_back(e.path());
     const char* const faults[] = {"fifo", "/dev/zero", "/dev/urandom", "grows", "loop"};
     for (const fs::path& f : files) {
       const fs::path original = fs::read_symlink(f);
@@ -562,6 +569,253 @@ int main(int argc, char** argv) {
     WriteModelFile(model, m);
     Check("model of 10 000 frames and 32 480 faces flat in all but the last", modelReader, model, scratch,
           TExpect::Acceptance);
+  }
+
+  // ---- names and text from outside: escaping, byte-order marks, paths ----
+  {
+    // Every byte a program prints about outside input is printable ASCII, a
+    // newline or well-formed UTF-8, on standard output as on standard error.
+    auto cleanText = [](const std::string& text) {
+      for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || (c >= 0x20 && c < 0x7f)) {
+          ++i;
+        } else if (const size_t n = Utf8SequenceAt(text, i); n > 0) {
+          i += n;
+        } else {
+          return false;
+        }
+      }
+      return true;
+    };
+    // Like Check, for inputs whose own name holds such bytes: the refusal
+    // names the file as the messages quote it, and nothing printed is raw.
+    auto checkPrintable = [&](const std::string& cls, const TReader& reader, const std::string& file, TExpect expect,
+                              const std::string& mustSay, uint64_t inputBytes) {
+      if (!Results.count(cls)) ClassOrder.push_back(cls);
+      TClassResult& r = Results[cls];
+      ++r.Tried;
+      const TRun run = Run(reader.Args(file), scratch);
+      const std::string out = ReadAll((scratch / "stdout").string());
+      r.Slowest = std::max(r.Slowest, run.Seconds);
+      auto fail = [&](const std::string& why) {
+        ++r.Failed;
+        if (r.Failures.size() < 5) r.Failures.push_back(reader.Name + " " + PrintableText(file) + ": " + why);
+      };
+      if (run.Status == -1) return fail("still running after 5 s");
+      const uint64_t base = BaselineKb[reader.Name];
+      const uint64_t above = run.MaxRssKb > base ? (run.MaxRssKb - base) * 1024 : 0;
+      if (above > MemoryFactor * inputBytes + 4 * 1024 * 1024)
+        fail("resident size " + std::to_string(run.MaxRssKb) + " KB for an input of " + std::to_string(inputBytes) +
+             " bytes");
+      if (!cleanText(run.Err) || !cleanText(out)) return fail("raw bytes in the output: " + PrintableText(run.Err + out));
+      if (run.Status == 0) {
+        ++r.Accepted;
+        if (expect == TExpect::Refusal) fail("accepted");
+        return;
+      }
+      if (run.Status != reader.RefusedStatus) return fail("status " + std::to_string(run.Status) + ": " + PrintableText(run.Err));
+      ++r.Refused;
+      if (expect == TExpect::Acceptance) return fail("refused: " + PrintableText(run.Err));
+      if (run.Err.find(PrintableText(file)) == std::string::npos)
+        return fail("the refusal does not name the file: " + PrintableText(run.Err));
+      if (!mustSay.empty() && run.Err.find(mustSay) == std::string::npos)
+        fail("the refusal does not say '" + mustSay + "': " + PrintableText(run.Err));
+    };
+
+    // A folder named with an escape sequence, a bell and bytes that are not UTF-8.
+    const fs::path odd = dir / "odd\x1b]0;title\x07\x1b[31m\xff\xfe";
+    fs::create_directories(odd);
+    const std::string oddMap = (odd / "E1M1").string(), oddModel = (odd / "m.model").string(),
+                      oddVmap = (odd / "s.vmap").string();
+    WriteMapFile(oddMap, SampleMap());
+    WriteModelFile(oddModel, SampleModel(3));
+    Write(oddVmap, std::string("floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\n"));
+    const TReader jsonMap{"inspect --json map", [&](const std::string& f) { return std::vector<std::string>{inspect, "--json", "map", f}; }, 1};
+    const TReader jsonModel{"inspect --json model", [&](const std::string& f) { return std::vector<std::string>{inspect, "--json", "model", f}; }, 1};
+    BaselineKb[jsonMap.Name] = BaselineKb[mapReader.Name];
+    BaselineKb[jsonModel.Name] = BaselineKb[modelReader.Name];
+    const std::string named = "files in a folder named with control bytes and bytes that are not UTF-8 (inspector text "
+                              "and JSON, compiler)";
+    for (const TReader* r : {&jsonMap, &mapReader}) checkPrintable(named, *r, oddMap, TExpect::Acceptance, "", 0);
+    for (const TReader* r : {&jsonModel, &modelReader}) checkPrintable(named, *r, oddModel, TExpect::Acceptance, "", 0);
+    checkPrintable(named, mapcReader, oddVmap, TExpect::Acceptance, "", 0);
+    for (const TReader* r : {&jsonMap, &mapReader, &mapcReader, &objReader})
+      checkPrintable(named, *r, (odd / "missing").string(), TExpect::Refusal, "", 0);
+    Write(oddVmap, std::string("box 0 0 0 1 1 \x9b" "31m\xc3\n"));
+    checkPrintable(named, mapcReader, oddVmap, TExpect::Refusal, "\\x9b31m\\xc3", 0);
+
+    // Text sources saved "UTF-8 with signature": the mark is skipped.
+    const std::string bom = "\xEF\xBB\xBF";
+    Write(vmapBad, bom + "floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\nmonster 2 3 0 3\n");
+    Check("map language and OBJ files that start with a byte-order mark", mapcReader, vmapBad, scratch,
+          TExpect::Acceptance);
+    Write(objBad, bom + "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n");
+    Check("map language and OBJ files that start with a byte-order mark", objReader, objBad, scratch,
+          TExpect::Acceptance);
+
+    // A data directory whose own name holds a backslash: only the
+    // catalogue's paths use it as a separator.
+    if (fs::is_directory(pack)) {
+      const fs::path weird = dir / "we\\ird";
+      MirrorPack(pack, weird / "data");
+      Write(script, std::string("frame\nframe 3\nprint PlayerX\n"));
+      const TReader weirdSim{"vresk-sim", [&](const std::string& f) {
+                               return std::vector<std::string>{sim, "--data", weird.string(), f};
+                             }, 2};
+      const TReader weirdData{"inspect data", [&](const std::string&) {
+                                return std::vector<std::string>{inspect, "data", weird.string()};
+                              }, 1};
+      Check("a data directory whose own name holds a backslash (simulator, whole start-up)", weirdSim, script,
+            scratch, TExpect::Acceptance);
+      Check("a data directory whose own name holds a backslash (simulator, whole start-up)", weirdData, script,
+            scratch, TExpect::Acceptance);
+    }
+
+    // The game's settings file, with no display to show a dialog on: a
+    // sparse gigabyte is refused by its size before it is read, a NUL or
+    // escape bytes in a line are named, never printed raw.
+    const std::string game = (bin / "vresk").string();
+    if (fs::exists(game) && fs::is_directory(pack)) {
+      const fs::path config = dir / "config";
+      fs::create_directories(config / "vresk");
+      const std::string cfg = (config / "vresk" / "vresk.cfg").string();
+      const TReader settings{"vresk (settings file)", [&](const std::string&) {
+                               return std::vector<std::string>{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                               "-u", "SDL_VIDEODRIVER",
+                                                               "XDG_CONFIG_HOME=" + config.string(), game};
+                             }, 2};
+      Write(cfg, std::string("speed = 3\n"));
+      for (int i = 0; i < 3; ++i)
+        BaselineKb[settings.Name] = std::max(BaselineKb[settings.Name], Run(settings.Args(""), scratch).MaxRssKb);
+      const std::string cls = "game settings file: a sparse gigabyte, NUL, escape and non-UTF-8 bytes";
+      Write(cfg, std::string("#"));
+      fs::resize_file(cfg, uint64_t(1) << 30);
+      checkPrintable(cls, settings, cfg, TExpect::Refusal, "over 1 MB", 0);
+      const std::pair<std::string, std::string> lines[] = {
+          {std::string("window = 800x600\0junk\n", 22), "NUL byte"},
+          {"window\x1b[2J = \x07\n", "\\x1b[2J"},
+          {"mouse = \xff\xc3(\n", "'\\xff\\xc3('"},
+          {"data = /nowhere\n", cfg + ":1: data = /nowhere: there is no data directory"},
+      };
+      for (const auto& [text, says] : lines) {
+        Write(cfg, text);
+        checkPrintable(cls, settings, cfg, TExpect::Refusal, says, 0);
+      }
+      // The mark of "UTF-8 with signature" is skipped: the file is read and its value blamed as its own.
+      Write(cfg, bom + "display = 63\n");
+      checkPrintable(cls, settings, cfg, TExpect::Refusal, cfg + ":1: display = 63: there is no such display", 0);
+    }
+  }
+
+  // ---- what the tools write: every output a new file or one of its kind ----
+  {
+    const std::string outFile = (dir / "target").string();
+    const std::string settingsText = "fov 90\nsensitivity 1.5\n";
+    const TReader mapcOut{"vresk-mapc -o",
+                          [&](const std::string& f) {
+                            return std::vector<std::string>{mapc, vmap, "-o", f};
+                          },
+                          1};
+    const TReader decompileOut{"vresk-mapc --decompile -o",
+                               [&](const std::string& f) {
+                                 return std::vector<std::string>{mapc, "--decompile", map, "-o", f};
+                               },
+                               1};
+    const TReader importOut{"vresk-obj import -o",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "import", objFile, "-o", f};
+                            },
+                            1};
+    const TReader exportOut{
+        "vresk-obj export -o",
+        [&](const std::string& f) { return std::vector<std::string>{obj, "export", model, "--frame", "0", "-o", f}; },
+        1};
+    WriteModelFile(model, SampleModel(3));
+    WriteMapFile(map, SampleMap());
+    const std::string folder = (dir / "folder").string();
+    for (const TReader* r : {&mapcOut, &decompileOut, &importOut, &exportOut}) {
+      BaselineKb[r->Name] = BaselineKb[r == &mapcOut        ? mapcReader.Name
+                                       : r == &decompileOut ? decompileReader.Name
+                                                            : objReader.Name];
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, fifo, scratch,
+            TExpect::Refusal, "not written: it is a FIFO");
+      for (const char* device : {"/dev/null", "/dev/full", "/dev/zero"}) {
+        const std::string link = (dir / (std::string("out-") + (device + 5))).string();
+        fs::remove(link);
+        fs::create_symlink(device, link);
+        Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, link, scratch,
+              TExpect::Refusal, "not written: it is a character device");
+      }
+      Check("output: a FIFO without a reader, a device, a directory or a link to one", *r, folder, scratch,
+            TExpect::Refusal, "not written: it is a directory");
+      // Files of another kind keep their bytes: a settings file, a picture,
+      // the other format of the same tool.
+      const std::vector<TBytes> others = {TBytes(settingsText.begin(), settingsText.end()), pngBytes,
+                                          r == &decompileOut ? mapBytes
+                                          : r == &exportOut  ? modelBytes
+                                                             : Random(rng, 300)};
+      for (const TBytes& other : others) {
+        fs::remove(outFile);
+        Write(outFile, other);
+        const std::string cls = "output: an existing file of another kind (settings, picture, the other format)";
+        Check(cls, *r, outFile, scratch, TExpect::Refusal, "not overwritten: the existing file is not");
+        const std::string now = ReadAll(outFile);
+        if (TBytes(now.begin(), now.end()) != other) {
+          ++Results[cls].Failed;
+          Results[cls].Failures.push_back(r->Name + " " + outFile + ": the refused file was changed");
+        }
+      }
+      // Its own kind is replaced, and nothing is left beside it.
+      fs::remove(outFile);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      Check("output: a file of the kind written, replaced", *r, outFile, scratch, TExpect::Acceptance);
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".part") {
+          ++Results["output: a file of the kind written, replaced"].Failed;
+          Results["output: a file of the kind written, replaced"].Failures.push_back(e.path().string() +
+                                                                                     ": a temporary left behind");
+        }
+    }
+
+    // A short source asking for a huge map, and coordinates moved past the
+    // range by the offset. The map is bounded by the compiler's limits, not
+    // by the source: its resident size is held to 256 MB.
+    std::string steps;
+    for (int i = 0; i < 4000; ++i) steps += "steps 0 0 0 10 1 10 up +x count 1000\n";
+    Write(vmapBad, steps);
+    Check("map language: 4 000 flights of 1 000 steps (148 KB) stop at the face limit", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "faces, the most a map may have", 12 * 1024 * 1024);
+    std::string vertices = "mesh\n";
+    for (int i = 0; i < 1000001; ++i) vertices += "v 0 0 0\n";
+    Write(vmapBad, vertices);
+    Check("map language: a raw mesh past the vertex limit", mapcReader, vmapBad, scratch, TExpect::Refusal,
+          "vertices, the most a map may have", 12 * 1024 * 1024);
+    Write(vmapBad, std::string("set offset 900000 0 0\nbox 200000 0 0 200001 1 1\n"));
+    Check("map language: coordinates moved past +-1000000 by the offset", mapcReader, vmapBad, scratch,
+          TExpect::Refusal, "after the offset (900000 0 0) outside +-1000000");
+
+    // Exporting every frame of a model of more frames than one export writes.
+    TObjekt many;
+    many.Frames.assign(100000, {{0, 0, 0}});
+    const std::string manyFile = (dir / "many.model").string();
+    WriteModelFile(manyFile, many);
+    const TReader exportAll{"vresk-obj export all frames",
+                            [&](const std::string& f) {
+                              return std::vector<std::string>{obj, "export", f, "-o", (dir / "frames.obj").string()};
+                            },
+                            1};
+    BaselineKb[exportAll.Name] = BaselineKb[objReader.Name];
+    Check("vresk-obj export of 100 000 frames: refused, not 100 000 files", exportAll, manyFile, scratch,
+          TExpect::Refusal, "export writes at most 1000 files at once");
+    size_t frameFiles = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().rfind("frames_", 0) == 0) ++frameFiles;
+    if (frameFiles) {
+      ++Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failed;
+      Results["vresk-obj export of 100 000 frames: refused, not 100 000 files"].Failures.push_back(
+          std::to_string(frameFiles) + " frame files written");
+    }
   }
 
   int failed = 0;
