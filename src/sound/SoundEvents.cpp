@@ -101,34 +101,34 @@ TSoundFrame TSoundObserver::Observe() {
 
 void TSoundObserver::ObservePlayer(TSoundFrame& frame) {
   // The gun restarts its animation only when it fires.
-  if (::GunState == GunFiring && (GunState != GunFiring || ::GunAnimStart != GunAnimStart))
+  if (GunState == GunFiring && (Was.Gun != GunFiring || GunAnimStart != Was.GunStart))
     frame.Events.push_back(Centred("shot"));
 
-  if (::IsJumping && !IsJumping) {
-    Leapt = JumpTable[JumpPeakMs] > ::JumpBaseY;
+  if (IsJumping && !Was.Jumping) {
+    Leapt = JumpTable[JumpPeakMs] > JumpBaseY;
     if (Leapt) frame.Events.push_back(Centred("jump"));
   }
-  const bool hurt = ::PlayerHealth < PlayerHealth;
-  if (!::IsJumping && IsJumping) {
+  const bool hurt = PlayerHealth < Was.Health;
+  if (!IsJumping && Was.Jumping) {
     // Fall damage is dealt in the frame of the landing.
     if (hurt)
       frame.Events.push_back(Centred("land_hard"));
-    else if (Leapt || JumpBaseY - ::PlayerY >= MinLandingDrop)
+    else if (Leapt || Was.JumpBase - PlayerY >= MinLandingDrop)
       frame.Events.push_back(Centred("land"));
     Leapt = false;
   }
-  if (::PlayerDead && !PlayerDead)
+  if (PlayerDead && !Was.Dead)
     frame.Events.push_back(Centred("death"));
-  else if (hurt && !::PlayerDead)
+  else if (hurt && !PlayerDead)
     frame.Events.push_back(Centred("hurt"));
 }
 
 void TSoundObserver::ObserveMonsters(TSoundFrame& frame) {
   const auto& list = GameMap->Monsters;
-  for (size_t i = 0; i < list.size() && i < Monsters.size(); ++i) {
+  for (size_t i = 0; i < list.size() && i < Was.Monsters.size(); ++i) {
     if (!list[i]) continue;
     const TMultiOb& m = *list[i];
-    const TMonsterSeen& was = Monsters[i];
+    const TMonsterSeen& was = Was.Monsters[i];
     if (was.State == MonsterIdle && (m.State == MonsterChasing || m.State == MonsterAttacking))
       frame.Events.push_back(PlacedAt(MonsterNoticeSound(m.Kind), m.Position));
     // Each restart of the attack cycle is a bite.
@@ -143,7 +143,7 @@ void TSoundObserver::ObserveGores(TSoundFrame& frame) {
     if (!g) continue;
     // A gore is known by its address and its start: a new one may be given
     // the storage of one removed in the same frame, never its start as well.
-    const bool seen = std::any_of(Gores.begin(), Gores.end(), [&](const TGoreSeen& s) {
+    const bool seen = std::any_of(Was.Gores.begin(), Was.Gores.end(), [&](const TGoreSeen& s) {
       return s.Gore == g.get() && s.AnimStart == g->AnimStart;
     });
     if (!seen) frame.Events.push_back(PlacedAt(g->Kind == KillGore ? "gore_kill" : "gore_hit", g->Position));
@@ -151,9 +151,9 @@ void TSoundObserver::ObserveGores(TSoundFrame& frame) {
 }
 
 void TSoundObserver::ObserveSteps(TSoundFrame& frame) {
-  const double dx = ::PlayerX - PlayerX, dz = ::PlayerZ - PlayerZ;
+  const double dx = PlayerX - Was.X, dz = PlayerZ - Was.Z;
   const double d = std::sqrt(dx * dx + dz * dz);
-  if (::IsJumping || ::PlayerDead || !(d > 0) || !(d < MaxStepTravel)) {
+  if (IsJumping || PlayerDead || !(d > 0) || !(d < MaxStepTravel)) {
     // Standing or in the air: the next walk's first step comes after a
     // little way, not at once.
     StepTravel = 0;
@@ -187,17 +187,17 @@ void TSoundObserver::PlaceAmbience(TSoundFrame& frame) const {
 }
 
 void TSoundObserver::TakeMeasure() {
-  GunState = ::GunState;
-  GunAnimStart = ::GunAnimStart;
-  PlayerHealth = ::PlayerHealth;
-  PlayerDead = ::PlayerDead;
-  IsJumping = ::IsJumping;
-  JumpBaseY = ::JumpBaseY;
-  PlayerX = ::PlayerX;
-  PlayerZ = ::PlayerZ;
-  Monsters.clear();
-  for (const auto& m : GameMap->Monsters) Monsters.push_back(m ? TMonsterSeen{m->State, m->AnimStart} : TMonsterSeen{});
-  Gores.clear();
+  Was.Gun = GunState;
+  Was.GunStart = GunAnimStart;
+  Was.Health = PlayerHealth;
+  Was.Dead = PlayerDead;
+  Was.Jumping = IsJumping;
+  Was.JumpBase = JumpBaseY;
+  Was.X = PlayerX;
+  Was.Z = PlayerZ;
+  Was.Monsters.clear();
+  for (const auto& m : GameMap->Monsters) Was.Monsters.push_back(m ? TMonsterSeen{m->State, m->AnimStart} : TMonsterSeen{});
+  Was.Gores.clear();
   for (const auto& g : GameMap->Gores)
-    if (g) Gores.push_back({g.get(), g->AnimStart});
+    if (g) Was.Gores.push_back({g.get(), g->AnimStart});
 }

@@ -76,18 +76,25 @@ private:
   void TakeMeasure();
   uint32_t NextRandom();
 
+  // What the catalogue held after the previous frame: GunState and
+  // GunAnimStart, PlayerHealth, PlayerDead, IsJumping, JumpBaseY, PlayerX and
+  // PlayerZ, each monster's state and every gore.
+  struct TSeen {
+    int32_t Gun = 0, GunStart = 0;
+    int32_t Health = 0;
+    bool Dead = false;
+    bool Jumping = false;
+    double JumpBase = 0;
+    double X = 0, Z = 0;
+    std::vector<TMonsterSeen> Monsters;
+    std::vector<TGoreSeen> Gores;
+  };
+
   bool Started = false;
   uint64_t MapSerial = 0;
-  int32_t GunState = 0, GunAnimStart = 0;
-  int32_t PlayerHealth = 0;
-  bool PlayerDead = false;
-  bool IsJumping = false;
+  TSeen Was;
   bool Leapt = false; // the jump or fall under way began with the jump key
-  double JumpBaseY = 0;
-  double PlayerX = 0, PlayerZ = 0;
   double StepTravel = 0;
-  std::vector<TMonsterSeen> Monsters;
-  std::vector<TGoreSeen> Gores;
   uint32_t RandomState = 0x2545f491u;
 };
 

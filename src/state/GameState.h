@@ -48,7 +48,7 @@ using TTextureList = std::vector<TTextureName>;
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
   X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
-    "game/Controls game/Monsters game/Physics")                                                        \
+    "game/Controls game/Monsters game/Physics sound/SoundEvents")                                      \
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
@@ -66,22 +66,23 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/Impostors game/Controls game/Combat")                       \
+    "render/Frame render/Billboards render/Impostors game/Controls game/Combat sound/SoundEvents")     \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
     "render/Frame render/Impostors")                                                                   \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(double, PlayerY, 0, 4, "map units; height of the feet, the eye is 1 higher",                       \
-    "assets/Startup game/Jumping", "render game")                                                      \
+    "assets/Startup game/Jumping", "render game sound/SoundEvents")                                    \
   X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
     "render/Impostors")                                                                                \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
-    "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
+    "assets/Startup game/Jumping game/Animation game/Death",                                           \
+    "render/Hud game/Death sound/SoundEvents")                                                         \
   X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
-    "app/MouseLook game/Controls game/Monsters game/Death")                                            \
+    "app/MouseLook game/Controls game/Monsters game/Death sound/SoundEvents")                          \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
   X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
@@ -90,16 +91,16 @@ using TTextureList = std::vector<TTextureName>;
     "assets/Startup", "render/Hud")                                                                    \
   /* Jumping and falling (JumpTable is below) */                                                       \
   X(bool, IsJumping, false, 13, "a jump or fall is played from JumpTable",                             \
-    "assets/Startup game/Jumping", "game/Jumping")                                                     \
+    "assets/Startup game/Jumping", "game/Jumping sound/SoundEvents")                                   \
   X(uint32_t, JumpStartTick, 0, 0, "tick; start of the current jump or fall", "game/Jumping",          \
     "game/Jumping")                                                                                    \
   X(double, JumpBaseY, 0, 0, "map units; PlayerY when the jump or fall began", "game/Jumping",         \
-    "game/Jumping")                                                                                    \
+    "game/Jumping sound/SoundEvents")                                                                  \
   /* Weapon */                                                                                         \
   X(int32_t, GunState, 0, 15, "GunIdle or GunFiring", "assets/Startup game/Controls game/Animation",   \
-    "game/Controls game/Animation")                                                                    \
+    "game/Controls game/Animation sound/SoundEvents")                                                  \
   X(int32_t, GunAnimStart, 0, 0, "tick; start of the weapon animation, 0 = not started",               \
-    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat")                       \
+    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat sound/SoundEvents")     \
   X(int32_t, GunFrame, 0, 16, "animation frame of the weapon model", "game/Animation",                 \
     "render/Impostors")                                                                                \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
@@ -136,11 +137,11 @@ using TTextureList = std::vector<TTextureName>;
 // them once; only GameMap->Gores changes while playing.
 #define VRESK_STATE_OBJECTS(X)                                                                         \
   X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
-    "assets/Startup", "assets/Startup")                                                                \
+    "assets/Startup", "assets/Startup sound/Sound")                                                    \
   X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick", "game/Jumping",     \
-    "game/Jumping")                                                                                    \
+    "game/Jumping sound/SoundEvents")                                                                  \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
-    "assets/Startup game/Combat", "render game")                                                       \
+    "assets/Startup game/Combat", "render game sound/SoundEvents")                                     \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
     "render/Impostors render/Billboards")                                                              \
   X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
