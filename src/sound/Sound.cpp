@@ -11,6 +11,7 @@
 
 #include "assets/DataPath.h"
 #include "platform/Platform.h"
+#include "platform/PrintableText.h"
 #include "state/GameState.h"
 #include "world/DataError.h"
 #include "world/Wave.h"
@@ -47,7 +48,7 @@ void LoadClips(TSoundState& s) {
       const TWave w = LoadWaveFile(SoundFilePath(name));
       s.Clips[name] = MakeSoundClip(w.Samples.data(), w.FrameCount(), w.Channels, w.SampleRate);
     } catch (const TDataError& e) {
-      std::fprintf(stderr, "vresk: sound %s left out: %s\n", name.c_str(), e.what());
+      std::fprintf(stderr, "vresk: sound %s left out: %s\n", name.c_str(), PrintableText(e.what()).c_str());
     }
   }
 }
@@ -57,7 +58,7 @@ void OpenOutput(TSoundState& s) {
   std::string error;
   s.Output = PlatformBackend().OpenAudio(error);
   if (!s.Output) {
-    std::fprintf(stderr, "vresk: no sound: %s\n", error.c_str());
+    std::fprintf(stderr, "vresk: no sound: %s\n", PrintableText(error).c_str());
     return;
   }
   LoadClips(s);
@@ -117,7 +118,9 @@ std::vector<TVoiceCommand> Commands(TSoundState& s, const TSoundFrame& frame) {
 
 } // namespace
 
-std::string SoundFilePath(const std::string& name) { return ResolveDataPath(AppDir + "data\\sounds\\" + name + ".wav"); }
+std::string SoundFilePath(const std::string& name) {
+  return ResolveDataPath(AppDir, "data\\sounds\\" + name + ".wav");
+}
 
 void UpdateSound() {
   if (!SoundEnabled) return;

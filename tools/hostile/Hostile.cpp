@@ -36,6 +36,7 @@
 #include "platform/PrintableText.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
+#include "world/Wave.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;
@@ -334,6 +335,7 @@ int main(int argc, char** argv) {
   const TReader modelReader{"inspect model", [&](const std::string& f) { return std::vector<std::string>{inspect, "model", f}; }, 1};
   const TReader mapReader{"inspect map", [&](const std::string& f) { return std::vector<std::string>{inspect, "map", f}; }, 1};
   const TReader pngReader{"inspect png", [&](const std::string& f) { return std::vector<std::string>{inspect, "png", f}; }, 1};
+  const TReader wavReader{"inspect wav", [&](const std::string& f) { return std::vector<std::string>{inspect, "wav", f}; }, 1};
   const TReader mapcReader{"vresk-mapc", [&](const std::string& f) {
                              return std::vector<std::string>{mapc, f, "-o", (dir / "out.map").string()};
                            }, 1};
@@ -346,23 +348,29 @@ int main(int argc, char** argv) {
   const std::string emptyPack = (dir / "nodata").string();
   fs::create_directories(emptyPack);
   const TReader simReader{"vresk-sim", [&](const std::string& f) { return std::vector<std::string>{sim, f}; }, 2};
-  const std::vector<const TReader*> readers = {&modelReader, &mapReader, &pngReader, &mapcReader,
-                                               &decompileReader, &objReader, &simReader};
+  const std::vector<const TReader*> readers = {&modelReader, &mapReader,  &pngReader, &wavReader,
+                                               &mapcReader,  &decompileReader, &objReader, &simReader};
 
   // Valid inputs of each kind, and the baseline resident size of each reader.
   const std::string model = (dir / "sample.model").string(), map = (dir / "sample.map").string(),
                     png = (dir / "sample.png").string(), vmap = (dir / "sample.vmap").string(),
-                    objFile = (dir / "sample.obj").string(), script = (dir / "sample.sim").string();
+                    objFile = (dir / "sample.obj").string(), script = (dir / "sample.sim").string(),
+                    wav = (dir / "sample.wav").string();
   WriteModelFile(model, SampleModel(3));
   WriteMapFile(map, SampleMap());
   TBytes pixels(16 * 16 * 4);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 29);
   Write(png, EncodePng(16, 16, pixels));
+  TWave sound;
+  sound.Channels = 2;
+  for (int i = 0; i < 2000; ++i) sound.Samples.push_back(static_cast<int16_t>(i * 97));
+  const TBytes wavBytes = SerializeWave(sound);
+  Write(wav, wavBytes);
   Write(vmap, std::string("floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\nmonster 2 3 0 3\n"));
   Write(objFile, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n"));
   Write(script, std::string("frame\nframe 3\nprint PlayerX\n"));
   const std::map<const TReader*, std::string> samples = {{&modelReader, model}, {&mapReader, map}, {&pngReader, png},
-                                                         {&mapcReader, vmap},   {&decompileReader, map},
+                                                         {&wavReader, wav},     {&mapcReader, vmap},   {&decompileReader, map},
                                                          {&objReader, objFile}, {&simReader, script}};
   for (const TReader* r : readers) {
     const TRun run = Run(r->Args(samples.at(r)), scratch);
@@ -448,12 +456,13 @@ int main(int argc, char** argv) {
   const TBytes pngBytes = EncodePng(16, 16, pixels);
   const std::string cut = (dir / "cut").string();
   for (const auto& [reader, bytes] : {std::pair{&modelReader, modelBytes}, std::pair{&mapReader, mapBytes},
-                                      std::pair{&decompileReader, mapBytes}, std::pair{&pngReader, pngBytes}}) {
+                                      std::pair{&decompileReader, mapBytes}, std::pair{&pngReader, pngBytes},
+                                      std::pair{&wavReader, wavBytes}}) {
     for (int i = 0; i < 40; ++i) {
       const size_t n = i == 0 ? 0 : static_cast<size_t>(rng() % bytes.size());
       Write(cut, TBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
       // A PNG cut inside its final chunk may still hold the whole picture.
-      Check("file cut short (model, map, picture)", *reader, cut, scratch,
+      Check("file cut short (model, map, picture, sound)", *reader, cut, scratch,
             reader == &pngReader && n + 12 > bytes.size() ? TExpect::Either : TExpect::Refusal);
     }
   }
@@ -471,6 +480,15 @@ int main(int argc, char** argv) {
       for (int k = 0; k < 4; ++k) m[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(claim) >> (8 * k));
       Write(cut, m);
       Check("absurd, negative or overflowing counts", field < 2 ? modelReader : mapReader, cut, scratch, TExpect::Refusal);
+    }
+  }
+  // The WAV file's chunk sizes: the format's (at 16) and the samples' (at 40).
+  for (int32_t claim : {-1, 0x7fffffff, 0x40000000, 0x0aaaaaab, 0x15555556}) {
+    for (size_t at : {16, 40}) {
+      TBytes w = wavBytes;
+      for (int k = 0; k < 4; ++k) w[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(claim) >> (8 * k));
+      Write(cut, w);
+      Check("absurd, negative or overflowing counts", wavReader, cut, scratch, TExpect::Refusal, "chunk");
     }
   }
   // PNG: bytes after the end chunk are ignored; a forged chunk length is not.
