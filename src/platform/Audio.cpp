@@ -8,6 +8,12 @@
 namespace {
 float Unit(float g) { return g < 0 ? 0 : g > 1 ? 1 : g; }
 float Loudness(float l, float r) { return std::max(l, r); }
+// Where a loop starts in its clip, spread by its name: the braziers of a
+// room all play one clip, and started in step they would add up to one loud
+// fire instead of several quiet ones.
+size_t LoopStart(int32_t id, size_t size) {
+  return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(id)) * 2654435761u) % size);
+}
 } // namespace
 
 TClipRef MakeSoundClip(const int16_t* samples, size_t frames, int32_t channels, int32_t rate) {
@@ -71,9 +77,9 @@ void TMixer::SetLoop(const TVoiceCommand& c) {
       l.TargetLeft = Unit(c.Left);
       l.TargetRight = Unit(c.Right);
       l.Stopping = false;
-      if (c.Clip && c.Clip != l.Clip) {
+      if (c.Clip && !c.Clip->Samples.empty() && c.Clip != l.Clip) {
         l.Clip = c.Clip;
-        l.Pos = 0;
+        l.Pos = LoopStart(c.LoopId, c.Clip->Samples.size());
       }
       return;
     }
@@ -82,6 +88,7 @@ void TMixer::SetLoop(const TVoiceCommand& c) {
   TLoopVoice l;
   l.Clip = c.Clip;
   l.Id = c.LoopId;
+  l.Pos = LoopStart(c.LoopId, c.Clip->Samples.size());
   l.TargetLeft = Unit(c.Left);
   l.TargetRight = Unit(c.Right);
   Loops.push_back(std::move(l));

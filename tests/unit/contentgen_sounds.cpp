@@ -52,8 +52,9 @@ TEST(GeneratedSounds, LevelsFadesAndLoopSeams) {
     const double rms = std::sqrt(energy / static_cast<double>(v.size()));
     EXPECT_LT(peak, 32767) << "clipped";
     EXPECT_LT(Db(peak), -1.0) << "no headroom";
-    EXPECT_GT(Db(rms), IsLoop(s.Name) ? -32 : -27) << "too quiet to be heard";
-    EXPECT_LT(Db(rms), IsLoop(s.Name) ? -20 : -14) << "too loud";
+    // The loops are quiet: several sound at once wherever the player stands.
+    EXPECT_GT(Db(rms), IsLoop(s.Name) ? -38 : -27) << "too quiet to be heard";
+    EXPECT_LT(Db(rms), IsLoop(s.Name) ? -28 : -14) << "too loud";
 
     if (IsLoop(s.Name)) {
       // The wrap is no bigger a step than the loop takes anywhere else.

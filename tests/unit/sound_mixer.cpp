@@ -123,3 +123,24 @@ TEST(SoundMixer, LoopsRepeatGlideToNewGainsAndFadeOut) {
   EXPECT_LT(std::abs(out[2 * 99]), 50);
   EXPECT_EQ(m.SoundingLoops(), 0u);
 }
+
+TEST(SoundMixer, LoopsOfOneClipDoNotSoundInStep) {
+  // Two fires playing the same clip: started together, they start at
+  // different places in it, so that they do not add up sample for sample.
+  std::vector<int16_t> ramp(1000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(i * 30);
+  const TClipRef clip = MakeSoundClip(ramp.data(), ramp.size(), 1, MixRate);
+  std::vector<std::vector<int16_t>> heard;
+  for (int32_t id : {1, 2}) {
+    TMixer m;
+    TVoiceCommand loop;
+    loop.Kind = TVoiceCommand::Loop;
+    loop.Clip = clip;
+    loop.LoopId = id;
+    loop.Left = loop.Right = 1;
+    m.Apply(loop);
+    Mixed(m, 10);
+    heard.push_back(Mixed(m, 10));
+  }
+  EXPECT_NE(heard[0], heard[1]);
+}

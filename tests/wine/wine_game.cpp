@@ -1,12 +1,16 @@
 // The packed Windows game run under Wine in an X server of its own, checked
 // from outside as the Linux end-to-end tests check the Linux game: the window
 // over the screen, the title and the health in red, status 0 on Escape, and
-// the error dialog when the data is missing. scripts/windows runs these with
+// the error dialog when the data is missing; the game's sound through SDL's
+// disk audio driver, and the game playing on, silent, when the audio driver
+// cannot open. scripts/windows runs these with
 // VRESK_WINDOWS_GAME naming the packed vresk.exe and VRESK_WINE the Wine
 // loader (wine64); WINEPREFIX and the rest of the environment pass through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +23,7 @@
 #include "support/Processes.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "world/FileRead.h"
 
 namespace {
 
@@ -58,14 +63,15 @@ protected:
     if (fs::exists(server)) std::system((server + " -k 2>/dev/null; " + server + " -w 2>/dev/null").c_str());
   }
 
-  void Start(const std::string& exe) {
+  void Start(const std::string& exe, const std::vector<std::string>& extraEnv = {}) {
     // Started from its own directory, as a double-click in Explorer would.
     const std::string command = "cd '" + fs::path(exe).parent_path().string() + "' && exec '" + Wine + "' '" + exe + "'";
     // SDL's video driver on Windows is its own: the x11 choice of the Linux
     // tests would leave it none.
     std::vector<std::string> env;
     for (const std::string& e : EnvironmentFor(Server->Display))
-      if (e.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(e);
+      if (e.rfind("SDL_VIDEODRIVER=", 0) != 0 && e.rfind("SDL_AUDIODRIVER=", 0) != 0) env.push_back(e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     Process = std::make_unique<TProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, env,
                                          Dir.File("game.out"), Dir.File("game.err"));
     ASSERT_TRUE(Process->Started());
@@ -150,6 +156,53 @@ TEST_F(WineGame, WithoutDataTheErrorDialogShowsAndAnsweringItEndsWithFailure) {
   Server->Shell("xdotool windowfocus --sync " + dialog + " key Return");
   ASSERT_TRUE(Process->WaitFor(15s)) << "still running after the dialog was answered";
   EXPECT_NE(Process->ExitStatus(), 0);
+}
+
+// The disk driver writes the mix, 16-bit stereo at 44100 Hz, as it would be
+// played: silence before the click, the shot after it.
+TEST_F(WineGame, TheShotIsHeardThroughTheDiskAudioDriver) {
+  const std::string mix = Dir.File("mix.raw");
+  // Wine's drive Z: is the Linux root.
+  Start(Game, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=Z:" + mix});
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << Stderr();
+  ASSERT_TRUE(FirstFrame().Valid()) << Stderr();
+  std::this_thread::sleep_for(500ms);
+  std::error_code ec;
+  const auto atClick = fs::file_size(mix, ec);
+  ASSERT_FALSE(ec) << "the disk driver wrote nothing; stderr:\n" << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " click 1");
+  std::this_thread::sleep_for(1500ms);
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+  EXPECT_EQ(Stderr().find("no sound"), std::string::npos) << Stderr();
+
+  const std::vector<uint8_t> bytes = ReadWholeFile(mix);
+  auto sample = [&](size_t i) { return static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+  int32_t before = 0, after = 0;
+  for (size_t i = 0; i < atClick / 2; ++i) before = std::max<int32_t>(before, std::abs(sample(i)));
+  for (size_t i = atClick / 2; i < bytes.size() / 2; ++i) after = std::max<int32_t>(after, std::abs(sample(i)));
+  // Only the braziers out of hearing at the start: silence.
+  EXPECT_EQ(before, 0) << "sound before the click";
+  EXPECT_GT(after, 16000) << "no shot after the click (" << bytes.size() << " bytes mixed)";
+}
+
+TEST_F(WineGame, AnAudioDriverThatCannotOpenIsSaidOnceAndTheGamePlaysOn) {
+  Start(Game, {"SDL_AUDIODRIVER=no-such-driver"});
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << Stderr();
+  ASSERT_TRUE(FirstFrame().Valid()) << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " click 1");
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(Process->Running()) << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+  const std::string err = Stderr();
+  const size_t said = err.find("vresk: no sound: ");
+  ASSERT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("no sound", said + 1), std::string::npos) << err;
 }
 
 } // namespace

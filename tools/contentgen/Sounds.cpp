@@ -310,8 +310,8 @@ std::vector<TSoundAsset> MakeSounds() {
       {"land_hard", Land(true)},
       {"step_walk", Footstep(false)},
       {"step_run", Footstep(true)},
-      {"brazier", Fire(3000, 1500, 9, 0, 111, 260)},
-      {"forge", Fire(4000, 700, 4, 45, 121, 320)},
+      {"brazier", Fire(3000, 1500, 9, 0, 111, 160)},
+      {"forge", Fire(4000, 700, 4, 45, 121, 200)},
   };
   for (int32_t k = 0; k < MonsterKinds; ++k) {
     out.push_back({"monster_" + std::to_string(k) + "_notice", Notice(k)});
