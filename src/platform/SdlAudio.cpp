@@ -4,9 +4,45 @@
 // the device lock between two callbacks.
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "platform/Audio.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// The sound libraries under SDL (ALSA's) print complaints of their own on
+// stderr when there is no device; the game says it once, in one line with
+// SDL's reason. Standard error goes to /dev/null while the device is opened.
+class TQuietStderr {
+public:
+  TQuietStderr() {
+#ifndef _WIN32
+    std::fflush(stderr);
+    Saved = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (Saved >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+#endif
+  }
+  ~TQuietStderr() {
+#ifndef _WIN32
+    if (Saved < 0) return;
+    std::fflush(stderr);
+    ::dup2(Saved, 2);
+    ::close(Saved);
+#endif
+  }
+  TQuietStderr(const TQuietStderr&) = delete;
+  TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+private:
+  int Saved = -1;
+};
 
 class TSdlAudio : public TAudioOutput {
 public:
@@ -15,6 +51,7 @@ public:
   }
 
   bool Open(std::string& error) {
+    TQuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();
       return false;

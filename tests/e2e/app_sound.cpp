@@ -78,6 +78,7 @@ protected:
     env.push_back("XDG_CONFIG_HOME=" + Dir.File("config"));
     env.push_back("SDL_AUDIODRIVER=" + driver);
     env.push_back("SDL_DISKAUDIOFILE=" + Dir.File("mix.raw"));
+    env.insert(env.end(), Extra.begin(), Extra.end());
     return env;
   }
 
@@ -92,6 +93,7 @@ protected:
 
   TTempDir Dir;
   std::unique_ptr<TXServer> Server;
+  std::vector<std::string> Extra; // more of the game's environment
 };
 
 TEST_F(GameSound, SilentBeforeTheClickThenTheShotThenAGrowlFromTheLeft) {
@@ -153,18 +155,29 @@ TEST_F(GameSound, NoSoundOpensNoDevice) {
 }
 
 TEST_F(GameSound, ADeviceThatCannotOpenIsSaidOnceAndTheGamePlaysOn) {
-  auto game = Start("no-such-driver");
-  std::this_thread::sleep_for(1000ms);
-  Server->Shell("xdotool click 1");
-  std::this_thread::sleep_for(1000ms);
-  ASSERT_TRUE(game->Running());
-  Server->Shell("xdotool key Escape");
-  ASSERT_TRUE(game->WaitFor(10s));
-  EXPECT_EQ(game->ExitStatus(), 0);
-  const std::string err = ReadText(Dir.File("game.err"));
-  const size_t said = err.find("no sound");
-  ASSERT_NE(said, std::string::npos) << err;
-  EXPECT_EQ(err.find("no sound", said + 1), std::string::npos) << err;
+  // A driver SDL does not have, and ALSA asked for a card that is not there
+  // (ALSA's own complaints stay off the game's stderr).
+  const struct {
+    const char* Driver;
+    std::vector<std::string> Env;
+  } cases[] = {{"no-such-driver", {}}, {"alsa", {"AUDIODEV=hw:99"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Driver);
+    Extra = c.Env;
+    auto game = Start(c.Driver);
+    std::this_thread::sleep_for(1000ms);
+    Server->Shell("xdotool click 1");
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(game->Running());
+    Server->Shell("xdotool key Escape");
+    ASSERT_TRUE(game->WaitFor(10s));
+    EXPECT_EQ(game->ExitStatus(), 0);
+    const std::string err = ReadText(Dir.File("game.err"));
+    const size_t said = err.find("vresk: no sound: ");
+    ASSERT_NE(said, std::string::npos) << err;
+    EXPECT_EQ(err.find("vresk: no sound", said + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+  }
 }
 
 } // namespace

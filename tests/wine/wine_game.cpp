@@ -202,7 +202,7 @@ TEST_F(WineGame, AnAudioDriverThatCannotOpenIsSaidOnceAndTheGamePlaysOn) {
   const std::string err = Stderr();
   const size_t said = err.find("vresk: no sound: ");
   ASSERT_NE(said, std::string::npos) << err;
-  EXPECT_EQ(err.find("no sound", said + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("vresk: no sound", said + 1), std::string::npos) << err;
 }
 
 } // namespace
