@@ -1,6 +1,8 @@
 // Scripted backend: virtual clock, keys, cursor and window state.
 #include "platform/ScriptedPlatform.h"
 
+#include <algorithm>
+
 #include "platform/SdlGL.h"
 
 void TScriptedPlatform::AdvanceMs(uint32_t ms) {
@@ -99,10 +101,10 @@ public:
   explicit TNullAudio(TScriptedPlatform& platform) : Platform(platform), Last(platform.Tick) {}
   void Submit(const std::vector<TVoiceCommand>& commands) override {
     Mixer.Apply(commands);
-    // Whole milliseconds of the virtual clock, a few at a time.
-    uint32_t ms = TickDiffUnsigned(Platform.Tick, Last);
+    // Whole milliseconds of the virtual clock, a few at a time; none when a
+    // test has set the clock back.
+    const int32_t ms = std::clamp(static_cast<int32_t>(TickDiffUnsigned(Platform.Tick, Last)), 0, 1000);
     Last = Platform.Tick;
-    if (ms > 1000) ms = 1000;
     const size_t frames = static_cast<size_t>(ms) * MixRate / 1000;
     Block.resize(frames * 2);
     Mixer.Mix(Block.data(), frames);
