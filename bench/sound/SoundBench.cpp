@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   return RunBenchmarks(argc, argv, [](const TSummaryReporter& report) {
     if (report.Has("Sound/Observe/E1M1")) {
-      std::printf("summary: sound observer, a frame on E1M1: %s\n", Readable(report.Seconds("Sound/Observe/E1M1")).c_str());
+      std::printf("summary: sound observer, a frame on E1M1: %s\n",
+                  Readable(report.Seconds("Sound/Observe/E1M1")).c_str());
       PrintFigure("sound.observe", report.Seconds("Sound/Observe/E1M1"));
     }
     const double block = static_cast<double>(BlockFrames) / MixRate;

@@ -28,6 +28,8 @@ TGameOptions ActiveOptions;
 
 const char* const GameVersion = "1.1";
 
+// One option a line, laid out by hand.
+// clang-format off
 const char* const OptionsUsage =
     "usage: vresk [OPTION]...\n"
     "  --window WxH          a normal window of that size\n"
@@ -48,6 +50,7 @@ const char* const OptionsUsage =
     "  --help, --version\n"
     "Settings file: $XDG_CONFIG_HOME/vresk/vresk.cfg (else ~/.config/vresk/vresk.cfg),\n"
     "\"key = value\" lines with the option names as keys; the command line wins.\n";
+// clang-format on
 
 namespace {
 

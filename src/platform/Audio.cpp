@@ -108,8 +108,9 @@ void TMixer::Mix(int16_t* out, size_t frames) {
     }
     v.Pos += n;
   }
-  Voices.erase(std::remove_if(Voices.begin(), Voices.end(), [](const TVoice& v) { return v.Pos >= v.Clip->Samples.size(); }),
-               Voices.end());
+  Voices.erase(
+      std::remove_if(Voices.begin(), Voices.end(), [](const TVoice& v) { return v.Pos >= v.Clip->Samples.size(); }),
+      Voices.end());
 
   const float step = 1.0f / static_cast<float>(frames);
   for (TLoopVoice& l : Loops) {

@@ -34,8 +34,8 @@ TClipRef MakeSoundClip(const int16_t* samples, size_t frames, int32_t channels, 
 struct TVoiceCommand {
   enum TKind : uint8_t { Play, Loop, StopLoop, Volume };
   TKind Kind = Play;
-  TClipRef Clip;       // Play, Loop
-  int32_t LoopId = 0;  // Loop, StopLoop: the caller's name for the loop
+  TClipRef Clip;             // Play, Loop
+  int32_t LoopId = 0;        // Loop, StopLoop: the caller's name for the loop
   float Left = 0, Right = 0; // Play, Loop; Volume: Left is the master volume
 };
 

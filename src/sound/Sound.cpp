@@ -118,9 +118,7 @@ std::vector<TVoiceCommand> Commands(TSoundState& s, const TSoundFrame& frame) {
 
 } // namespace
 
-std::string SoundFilePath(const std::string& name) {
-  return ResolveDataPath(AppDir, "data\\sounds\\" + name + ".wav");
-}
+std::string SoundFilePath(const std::string& name) { return ResolveDataPath(AppDir, "data\\sounds\\" + name + ".wav"); }
 
 void UpdateSound() {
   if (!SoundEnabled) return;

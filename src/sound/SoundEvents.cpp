@@ -13,9 +13,9 @@
 namespace {
 
 constexpr double FullGainDistance = 1;
-constexpr double HalfGainSpan = 4;   // gain halves 4 units beyond full
-constexpr double FadeOutSpan = 5;    // and fades to nothing over the last 5
-constexpr double MinLandingDrop = 0.5; // a step down lands without a sound
+constexpr double HalfGainSpan = 4;                  // gain halves 4 units beyond full
+constexpr double FadeOutSpan = 5;                   // and fades to nothing over the last 5
+constexpr double MinLandingDrop = 0.5;              // a step down lands without a sound
 constexpr double WalkStride = 1.7, RunStride = 2.3; // map units between footsteps
 // Walking covers 0.6 units per unit of TimeFactor at full speed, running 1.
 constexpr double RunningPace = 0.8;
@@ -56,8 +56,8 @@ std::string MonsterNoticeSound(int32_t kind) { return "monster_" + std::to_strin
 std::string MonsterAttackSound(int32_t kind) { return "monster_" + std::to_string(kind) + "_attack"; }
 
 std::vector<std::string> SoundEffectNames() {
-  std::vector<std::string> names = {"shot",     "hurt",      "death",     "gore_hit",  "gore_kill", "jump",
-                                    "land",     "land_hard", "step_walk", "step_run",  "brazier",   "forge"};
+  std::vector<std::string> names = {"shot", "hurt",      "death",     "gore_hit", "gore_kill", "jump",
+                                    "land", "land_hard", "step_walk", "step_run", "brazier",   "forge"};
   for (int32_t k = 0; k < MonsterKinds; ++k) {
     names.push_back(MonsterNoticeSound(k));
     names.push_back(MonsterAttackSound(k));
@@ -143,9 +143,8 @@ void TSoundObserver::ObserveGores(TSoundFrame& frame) {
     if (!g) continue;
     // A gore is known by its address and its start: a new one may be given
     // the storage of one removed in the same frame, never its start as well.
-    const bool seen = std::any_of(Was.Gores.begin(), Was.Gores.end(), [&](const TGoreSeen& s) {
-      return s.Gore == g.get() && s.AnimStart == g->AnimStart;
-    });
+    const bool seen = std::any_of(Was.Gores.begin(), Was.Gores.end(),
+                                  [&](const TGoreSeen& s) { return s.Gore == g.get() && s.AnimStart == g->AnimStart; });
     if (!seen) frame.Events.push_back(PlacedAt(g->Kind == KillGore ? "gore_kill" : "gore_hit", g->Position));
   }
 }
@@ -196,7 +195,8 @@ void TSoundObserver::TakeMeasure() {
   Was.X = PlayerX;
   Was.Z = PlayerZ;
   Was.Monsters.clear();
-  for (const auto& m : GameMap->Monsters) Was.Monsters.push_back(m ? TMonsterSeen{m->State, m->AnimStart} : TMonsterSeen{});
+  for (const auto& m : GameMap->Monsters)
+    Was.Monsters.push_back(m ? TMonsterSeen{m->State, m->AnimStart} : TMonsterSeen{});
   Was.Gores.clear();
   for (const auto& g : GameMap->Gores)
     if (g) Was.Gores.push_back({g.get(), g->AnimStart});

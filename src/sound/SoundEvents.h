@@ -29,7 +29,7 @@ TPlacement PlaceSound(const TGLVectord3& Source);
 constexpr double HearDistance = 25;
 
 struct TSoundEvent {
-  std::string Name; // the effect: data/sounds/<Name>.wav
+  std::string Name;    // the effect: data/sounds/<Name>.wav
   bool Placed = false; // has a place in the world; the player's own are centred
   TGLVectord3 Source;
   TPlacement Where;

@@ -36,6 +36,8 @@ using TTextureList = std::vector<TTextureName>;
 // (or whole layers) of src/ whose steps write and read it, as
 // unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
 // count kept in 32 bits.
+// The rows are laid out by hand.
+// clang-format off
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
@@ -166,6 +168,7 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors render/Hud")                                                                     \
   X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
+// clang-format on
 
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
 #define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;

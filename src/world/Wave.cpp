@@ -32,7 +32,10 @@ void ReadFormat(TByteReader& r, uint32_t chunkSize, TWaveFormat& f) {
   const size_t at = r.Offset();
   if (f.Seen) r.Fail("a second fmt chunk", at);
   if (chunkSize < 16) r.Fail("fmt chunk of " + std::to_string(chunkSize) + " bytes (at least 16)", at);
-  if (chunkSize > r.Remaining()) r.Fail("fmt chunk needs " + std::to_string(chunkSize) + " bytes but only " + std::to_string(r.Remaining()) + " follow", at);
+  if (chunkSize > r.Remaining())
+    r.Fail("fmt chunk needs " + std::to_string(chunkSize) + " bytes but only " + std::to_string(r.Remaining()) +
+               " follow",
+           at);
   uint16_t format = r.ReadUInt16("sample format");
   f.Channels = r.ReadUInt16("channel count");
   f.Rate = static_cast<uint32_t>(r.ReadInt32("sample rate"));

@@ -217,4 +217,6 @@ std::vector<uint8_t> SerializeWave(const TWave& wave) {
   return std::move(w.Bytes);
 }
 
-void WriteWaveFile(const std::string& path, const TWave& wave) { WriteBytes(path, SerializeWave(wave), &WaveFileKind()); }
+void WriteWaveFile(const std::string& path, const TWave& wave) {
+  WriteBytes(path, SerializeWave(wave), &WaveFileKind());
+}

@@ -47,7 +47,8 @@ TMix ReadMix(const std::string& path) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   m.Samples.resize(bytes.size() / 2);
   for (size_t i = 0; i < m.Samples.size(); ++i)
-    m.Samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    m.Samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1])
+                                                                                 << 8);
   return m;
 }
 

@@ -38,9 +38,10 @@ TEST(Options, NothingGivenIsTheGameAsItWas) {
 
 TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
   TGameOptions o;
-  ReadSettingsText("window = 1024x768   # a comment\nsensitivity=4.5\ninvert-mouse = yes\nmouse = relative\n"
-                   "vsync = on\nmax-fps = 120\nshow-fps = true\ndisplay = 1\ndata = /srv/vresk\nsound = off\nvolume = 35\n",
-                   "vresk.cfg", o);
+  ReadSettingsText(
+      "window = 1024x768   # a comment\nsensitivity=4.5\ninvert-mouse = yes\nmouse = relative\n"
+      "vsync = on\nmax-fps = 120\nshow-fps = true\ndisplay = 1\ndata = /srv/vresk\nsound = off\nvolume = 35\n",
+      "vresk.cfg", o);
   EXPECT_TRUE(o.Windowed);
   EXPECT_EQ(o.WindowWidth, 1024);
   EXPECT_EQ(o.WindowHeight, 768);
@@ -90,15 +91,17 @@ TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
       {"mouse = raw\n", "bad value 'raw' for mouse (warp or relative)"},
       {"max-fps = -1\n", "bad value '-1' for max-fps"},
       {"max-fps = 99999999999999\n", "bad value '99999999999999' for max-fps"},
-      {"display = one\n", "bad value 'one' for display"},
-      {"data =\n", "bad value '' for data"},
-      {"record = a.demo\n", "unknown key 'record'"},
       {"sound = quiet\n", "vresk.cfg:1: bad value 'quiet' for sound (on or off)"},
       {"\nvolume = 7.5\n", "vresk.cfg:2: bad value '7.5' for volume"},
       {"volume = 101\n", "bad value '101' for volume (a whole number from 0 to 100)"},
+      {"display = one\n", "bad value 'one' for display"},
+      {"data =\n", "bad value '' for data"},
+      {"record = a.demo\n", "unknown key 'record'"},
       // Quotes never carry control bytes or broken UTF-8 to the terminal.
       {"fps\x1b[2J\a = 1\n", "vresk.cfg:1: unknown key 'fps\\x1b[2J\\x07'"},
-      {"window = 8\xff\xfe" "0x600\n", "bad value '8\\xff\\xfe0x600' for window"},
+      {"window = 8\xff\xfe"
+       "0x600\n",
+       "bad value '8\\xff\\xfe0x600' for window"},
       {"\x1b]0;title\x07\n", "found '\\x1b]0;title\\x07'"},
       // A NUL would cut the value where it is used as a C string.
       {"sensitivity = 8\0junk\n"sv, "vresk.cfg:1: a NUL byte in 'sensitivity = 8\\x00junk'"},

@@ -86,7 +86,8 @@ TEST(InspectFiles, DamagedFilesExitOneWithTheReadersError) {
     const std::string expected = ErrorOf([&] {
       if (std::string(c.Command) == "model") TObjekt().LoadFromFile(path);
       else if (std::string(c.Command) == "map") TMap().LoadFromFile(path);
-      else if (std::string(c.Command) == "wav") LoadWaveFile(path);
+      else if (std::string(c.Command) == "wav")
+        LoadWaveFile(path);
       else ReadPicture(path);
     });
     ASSERT_NE(expected, "(no error)") << path;

@@ -52,10 +52,9 @@ TEST(SoundPlacement, PanFollowsTheBearingFromTheViewAndGainTheDistance) {
   // At yaw 0 the view looks along -Z and its right is +X; at yaw 90 it looks
   // along -X and its right is -Z.
   const Case cases[] = {
-      {0, 0, 0, -5, 0, 0.5},      {0, -5, 0, 0, -1, 0.5},   {0, 5, 0, 0, 1, 0.5},
-      {0, 0, 0, 5, 0, 0.5},       {0, 3, 0, -3, 0.707, 0.552}, {90, 0, 0, -5, 1, 0.5},
-      {90, 0, 0, 5, -1, 0.5},     {0, 0.5, 0, 0, 0.5, 1},   {0, 0, 0, 0, 0, 1},
-      {0, 0, 3, 0, 0, 0.667},     {0, 22, 0, 0, 1, 0.096}, {0, 25, 0, 0, 0, 0},
+      {0, 0, 0, -5, 0, 0.5},       {0, -5, 0, 0, -1, 0.5}, {0, 5, 0, 0, 1, 0.5},    {0, 0, 0, 5, 0, 0.5},
+      {0, 3, 0, -3, 0.707, 0.552}, {90, 0, 0, -5, 1, 0.5}, {90, 0, 0, 5, -1, 0.5},  {0, 0.5, 0, 0, 0.5, 1},
+      {0, 0, 0, 0, 0, 1},          {0, 0, 3, 0, 0, 0.667}, {0, 22, 0, 0, 1, 0.096}, {0, 25, 0, 0, 0, 0},
       {0, 1e308, 0, 1e308, 0, 0},
   };
   for (const Case& c : cases) {
@@ -142,7 +141,8 @@ TEST_F(SoundObserver, FootstepsFollowTheDistanceWalkedAndThePace) {
     }
     // 40 frames cover 2.95 or 4.92 units: one stride of 1.7 walking, two
     // of 2.3 running.
-    EXPECT_EQ(heard, (pace < 0.8 ? std::vector<std::string>{"step_walk"} : std::vector<std::string>{"step_run", "step_run"}));
+    EXPECT_EQ(heard,
+              (pace < 0.8 ? std::vector<std::string>{"step_walk"} : std::vector<std::string>{"step_run", "step_run"}));
     Observer.Observe(); // standing: the next walk starts afresh
   }
 }

@@ -225,8 +225,9 @@ TEST(CatalogueColumns, TheScannerTellsWritesFromReads) {
   const struct {
     const char* Code;
     bool Member;
-  } names[] = {{"f(X);", false}, {"m->X;", true}, {"seen.X;", true}, {"TMap::X;", true},
-               {"std::vector<int>::X;", true}, {"y = ::X;", false}, {"f(::X);", false}};
+  } names[] = {
+      {"f(X);", false},    {"m->X;", true},   {"seen.X;", true}, {"TMap::X;", true}, {"std::vector<int>::X;", true},
+      {"y = ::X;", false}, {"f(::X);", false}};
   for (const auto& n : names) {
     const std::string t = n.Code;
     EXPECT_EQ(MemberAt(t, t.rfind('X')), n.Member) << n.Code;

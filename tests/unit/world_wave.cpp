@@ -84,7 +84,8 @@ TEST(WaveFile, DamagedAndHostileFilesAreRefusedNamingTheFault) {
     const char* Expected;
   };
   const Case cases[] = {
-      {"a picture", [](auto& b) { std::memcpy(b.data(), "\x89PNG", 4); }, "fx.wav: not a WAV file (no RIFF tag) at byte 0"},
+      {"a picture", [](auto& b) { std::memcpy(b.data(), "\x89PNG", 4); },
+       "fx.wav: not a WAV file (no RIFF tag) at byte 0"},
       {"not WAVE", [](auto& b) { std::memcpy(b.data() + 8, "AVI ", 4); }, "no WAVE tag"},
       {"float samples", [](auto& b) { Put16(b, FormatAt, 3); }, "sample format 3 is not PCM"},
       {"six channels", [](auto& b) { Put16(b, ChannelsAt, 6); }, "6 channels (1 or 2)"},
@@ -92,12 +93,19 @@ TEST(WaveFile, DamagedAndHostileFilesAreRefusedNamingTheFault) {
       {"a rate of 1 Hz", [](auto& b) { Put32(b, RateAt, 1); }, "sample rate 1 Hz"},
       {"a rate of 4 GHz", [](auto& b) { Put32(b, RateAt, 0xffffffffu); }, "sample rate 4294967295 Hz"},
       {"a wrong block size", [](auto& b) { Put16(b, BlockAt, 3); }, "block size 3 does not match"},
-      {"a data chunk past the end", [](auto& b) { Put32(b, DataSizeAt, 0x7ffffff0u); }, "data chunk needs 2147483632 bytes but only 16 follow at byte 44"},
+      {"a data chunk past the end", [](auto& b) { Put32(b, DataSizeAt, 0x7ffffff0u); },
+       "data chunk needs 2147483632 bytes but only 16 follow at byte 44"},
       {"an empty data chunk", [](auto& b) { Put32(b, DataSizeAt, 2); }, "data chunk holds no samples"},
       {"a short fmt chunk", [](auto& b) { Put32(b, 16, 12); }, "fmt chunk of 12 bytes"},
       {"an fmt chunk past the end", [](auto& b) { Put32(b, 16, 0xfffffff0u); }, "fmt chunk needs"},
       {"no fmt chunk", [](auto& b) { std::memcpy(b.data() + 12, "fmtX", 4); }, "data chunk before the fmt chunk"},
-      {"a chunk past the end", [](auto& b) { b.resize(36); std::memcpy(b.data() + 12, "junk", 4); Put32(b, 16, 1000); }, "chunk 'junk' needs 1000 bytes"},
+      {"a chunk past the end",
+       [](auto& b) {
+         b.resize(36);
+         std::memcpy(b.data() + 12, "junk", 4);
+         Put32(b, 16, 1000);
+       },
+       "chunk 'junk' needs 1000 bytes"},
       {"no data chunk", [](auto& b) { b.resize(36); }, "no data chunk"},
   };
   for (const Case& c : cases) {

@@ -27,8 +27,8 @@ void GenerateContent(const std::string& outDir) {
   const std::filesystem::path out(outDir);
   // Plant models and skins share one folder: the game asks for both "Plants"
   // and "plants", and its path lookup matches either case.
-  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "icons",
-                        "sounds"})
+  for (const char* d :
+       {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "icons", "sounds"})
     MakeDir(out / d);
   for (int k = 0; k < 3; ++k) WriteAsset(out / "monsters", "monster_" + std::to_string(k), MakeMonster(k));
   WriteAsset(out / "guns", "gun_0", MakeGun());

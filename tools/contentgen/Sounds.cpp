@@ -133,7 +133,9 @@ TWave FinishLoop(std::vector<int32_t> raw, int32_t crossFadeMs, int32_t peakPerm
   std::vector<int32_t> loop(raw.begin(), raw.begin() + n);
   for (int32_t i = 0; i < f; ++i)
     loop[static_cast<size_t>(i)] = static_cast<int32_t>(
-        (static_cast<int64_t>(raw[static_cast<size_t>(i)]) * i + static_cast<int64_t>(raw[static_cast<size_t>(n + i)]) * (f - i)) / f);
+        (static_cast<int64_t>(raw[static_cast<size_t>(i)]) * i +
+         static_cast<int64_t>(raw[static_cast<size_t>(n + i)]) * (f - i)) /
+        f);
   TWave w = Finish(std::move(loop), peakPermille, 0, 0);
   return w;
 }

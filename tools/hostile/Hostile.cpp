@@ -335,7 +335,11 @@ int main(int argc, char** argv) {
   const TReader modelReader{"inspect model", [&](const std::string& f) { return std::vector<std::string>{inspect, "model", f}; }, 1};
   const TReader mapReader{"inspect map", [&](const std::string& f) { return std::vector<std::string>{inspect, "map", f}; }, 1};
   const TReader pngReader{"inspect png", [&](const std::string& f) { return std::vector<std::string>{inspect, "png", f}; }, 1};
-  const TReader wavReader{"inspect wav", [&](const std::string& f) { return std::vector<std::string>{inspect, "wav", f}; }, 1};
+  const TReader wavReader{"inspect wav",
+                          [&](const std::string& f) {
+                            return std::vector<std::string>{inspect, "wav", f};
+                          },
+                          1};
   const TReader mapcReader{"vresk-mapc", [&](const std::string& f) {
                              return std::vector<std::string>{mapc, f, "-o", (dir / "out.map").string()};
                            }, 1};
@@ -348,7 +352,7 @@ int main(int argc, char** argv) {
   const std::string emptyPack = (dir / "nodata").string();
   fs::create_directories(emptyPack);
   const TReader simReader{"vresk-sim", [&](const std::string& f) { return std::vector<std::string>{sim, f}; }, 2};
-  const std::vector<const TReader*> readers = {&modelReader, &mapReader,  &pngReader, &wavReader,
+  const std::vector<const TReader*> readers = {&modelReader, &mapReader,       &pngReader, &wavReader,
                                                &mapcReader,  &decompileReader, &objReader, &simReader};
 
   // Valid inputs of each kind, and the baseline resident size of each reader.
@@ -369,9 +373,9 @@ int main(int argc, char** argv) {
   Write(vmap, std::string("floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\nmonster 2 3 0 3\n"));
   Write(objFile, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n"));
   Write(script, std::string("frame\nframe 3\nprint PlayerX\n"));
-  const std::map<const TReader*, std::string> samples = {{&modelReader, model}, {&mapReader, map}, {&pngReader, png},
-                                                         {&wavReader, wav},     {&mapcReader, vmap},   {&decompileReader, map},
-                                                         {&objReader, objFile}, {&simReader, script}};
+  const std::map<const TReader*, std::string> samples = {
+      {&modelReader, model}, {&mapReader, map},       {&pngReader, png},     {&wavReader, wav},
+      {&mapcReader, vmap},   {&decompileReader, map}, {&objReader, objFile}, {&simReader, script}};
   for (const TReader* r : readers) {
     const TRun run = Run(r->Args(samples.at(r)), scratch);
     if (run.Status != 0) {
@@ -455,9 +459,9 @@ int main(int argc, char** argv) {
   const TBytes modelBytes = SerializeModel(SampleModel(3)), mapBytes = SerializeMap(SampleMap());
   const TBytes pngBytes = EncodePng(16, 16, pixels);
   const std::string cut = (dir / "cut").string();
-  for (const auto& [reader, bytes] : {std::pair{&modelReader, modelBytes}, std::pair{&mapReader, mapBytes},
-                                      std::pair{&decompileReader, mapBytes}, std::pair{&pngReader, pngBytes},
-                                      std::pair{&wavReader, wavBytes}}) {
+  for (const auto& [reader, bytes] :
+       {std::pair{&modelReader, modelBytes}, std::pair{&mapReader, mapBytes}, std::pair{&decompileReader, mapBytes},
+        std::pair{&pngReader, pngBytes}, std::pair{&wavReader, wavBytes}}) {
     for (int i = 0; i < 40; ++i) {
       const size_t n = i == 0 ? 0 : static_cast<size_t>(rng() % bytes.size());
       Write(cut, TBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));

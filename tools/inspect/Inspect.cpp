@@ -583,7 +583,8 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "model") report = InspectModelFile(words[1], asName);
     else if (command == "map") report = InspectMapFile(words[1]);
     else if (command == "png") report = InspectPictureFile(words[1]);
-    else if (command == "wav") report = InspectWaveFile(words[1]);
+    else if (command == "wav")
+      report = InspectWaveFile(words[1]);
     else report = InspectDataDir(words[1]);
     out << (json ? report.Json() : report.Text());
     return 0;

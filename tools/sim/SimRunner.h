@@ -17,7 +17,7 @@ struct TSimOptions {
   int32_t ScreenHeight = 1080;
   uint32_t StartTick = 1000000;
   bool Render = false; // a hidden GL window; every frame is drawn
-  bool Sound = false;       // the sound observer and a null mixer run every frame
+  bool Sound = false;  // the sound observer and a null mixer run every frame
   bool SoundEvents = false; // and each frame's effects are listed (implies Sound)
 };
 

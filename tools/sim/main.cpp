@@ -42,8 +42,17 @@ int main(int argc, char** argv) {
   std::vector<TArgItem> items;
   std::string error;
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
-                 {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
-                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--sound", false}, {"--sound-events", false}, {"--help", false}, {"-h", false}},
+                 {{"--data", true},
+                  {"--seed", true},
+                  {"--screen", true},
+                  {"--start-tick", true},
+                  {"--demo", true},
+                  {"--shots", true},
+                  {"--render", false},
+                  {"--sound", false},
+                  {"--sound-events", false},
+                  {"--help", false},
+                  {"-h", false}},
                  items, error))
     return UsageError(error);
   for (const TArgItem& item : items) {
