@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
 const std::string MapcPath = VRESK_BIN_DIR "/vresk-mapc";
+const std::string SimPath = VRESK_BIN_DIR "/vresk-sim";
 constexpr size_t BytesPerFrame = 4; // two 16-bit channels
 constexpr double Rate = 44100;
 
@@ -146,6 +147,34 @@ TEST_F(GameSound, SilentBeforeTheClickThenTheShotThenAGrowlFromTheLeft) {
   // Alone the growl would be 4 times as strong on the left (pan -0.72: the
   // far ear at half the gain); the centred footsteps over it make less of it.
   EXPECT_GT(left, 1.5 * right) << "left " << left << " right " << right;
+}
+
+// Played with a real device, a recording is the same as without one: it
+// replays headless to the game's own dump, and --playdemo plays its sounds.
+TEST_F(GameSound, ADemoRecordedWithSoundReplaysAndPlaysItsShot) {
+  const std::string demo = Dir.File("shot.demo"), mix = Dir.File("mix.raw");
+  {
+    auto game = Start("disk", {"--record", demo});
+    std::this_thread::sleep_for(1000ms);
+    Server->Shell("xdotool click 1");
+    std::this_thread::sleep_for(1000ms);
+    Server->Shell("xdotool key Escape");
+    ASSERT_TRUE(game->WaitFor(10s));
+    ASSERT_EQ(game->ExitStatus(), 0) << ReadText(Dir.File("game.err"));
+  }
+  TProcess sim({SimPath, "--data", Dir.File("pack"), "--demo", demo}, {}, Dir.File("replay"), Dir.File("replay.err"));
+  ASSERT_TRUE(sim.WaitFor(60s));
+  ASSERT_EQ(sim.ExitStatus(), 0) << ReadText(Dir.File("replay.err"));
+  EXPECT_TRUE(ReadText(Dir.File("replay")) == ReadText(demo + ".state")) << "the replay's dump differs";
+
+  fs::remove(mix);
+  auto play = Start("disk", {"--playdemo", demo});
+  ASSERT_TRUE(play->WaitFor(30s)) << "the playback did not end by itself";
+  EXPECT_EQ(play->ExitStatus(), 0) << ReadText(Dir.File("game.err"));
+  const TMix m = ReadMix(mix);
+  int16_t peak = 0;
+  for (int16_t v : m.Samples) peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+  EXPECT_GT(peak, 16000) << "no shot in the playback's " << m.Frames() << " frames";
 }
 
 TEST_F(GameSound, NoSoundOpensNoDevice) {
