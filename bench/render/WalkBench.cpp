@@ -67,10 +67,10 @@ const TMode Modes[] = {
 };
 
 void Select(const TMode& m) {
-  LiteralFrame = m.Literal;
-  SkipHiddenImpostors = m.Skip;
-  ReuseImpostorRenders = m.Reuse;
-  OpaqueWorldFirst = m.WorldFirst;
+  RenderShortcuts.LiteralFrame = m.Literal;
+  RenderShortcuts.SkipHiddenImpostors = m.Skip;
+  RenderShortcuts.ReuseImpostorRenders = m.Reuse;
+  RenderShortcuts.OpaqueWorldFirst = m.WorldFirst;
 }
 
 struct TRun {

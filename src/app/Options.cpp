@@ -45,6 +45,7 @@ const char* const OptionsUsage =
     "  --no-sound            play silently, without opening an audio device\n"
     "  --volume N            sound volume from 0 to 100 (default 100)\n"
     "  --record FILE         record a demo while playing\n"
+    "  --force               let --record write over an existing demo\n"
     "  --playdemo FILE       watch a demo\n"
     "  --timedemo FILE       play a demo as fast as possible and print the speed\n"
     "  --help, --version\n"
@@ -301,13 +302,14 @@ void PlaceWindow(bool windowed) {
   ViewFollowsWindow = true;
   PlatformBackend().SetWindowBordered(windowed);
   Form1->BorderStyle = windowed ? bsSingle : bsNone;
-  const int32_t sw = Screen.Width(), sh = Screen.Height();
-  const int32_t w = windowed ? ActiveOptions.WindowWidth : sw;
-  const int32_t h = windowed ? ActiveOptions.WindowHeight : sh;
+  // In 64 bits: the screen size may come from a demo, whatever it says.
+  const int64_t sw = Screen.Width(), sh = Screen.Height();
+  const int32_t w = windowed ? ActiveOptions.WindowWidth : Screen.Width();
+  const int32_t h = windowed ? ActiveOptions.WindowHeight : Screen.Height();
   Form1->SetWidth(w);
   Form1->SetHeight(h);
-  Form1->SetTop(windowed ? std::max(0, (sh - h) / 2) : 0);
-  Form1->SetLeft(windowed ? std::max(0, (sw - w) / 2) : 0);
+  Form1->SetTop(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sh - h) / 2, 0, INT32_MAX)) : 0);
+  Form1->SetLeft(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sw - w) / 2, 0, INT32_MAX)) : 0);
 }
 } // namespace
 

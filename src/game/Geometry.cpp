@@ -239,6 +239,20 @@ double FloorHeightAt(double X, double Z, double ProbeY) {
   return FloorProbeHeight - Best;
 }
 
+double WallTopHeightAt(double X, double Z, double ProbeY, int32_t& Piece) {
+  const TGLVectord3 Origin{X, FloorProbeHeight, Z};
+  const TGLVectord3 Down{0, -1, 0};
+  double Best = Miss;
+  ForEachWallTopFace(X, Z, [&](const TFloorFace& f) {
+    double d = RayHitsTriangle(f.V0, f.V1, f.V2, Origin, Down);
+    if (d < Best && ProbeY >= FloorProbeHeight - d) {
+      Best = d;
+      Piece = f.Piece;
+    }
+  });
+  return FloorProbeHeight - Best;
+}
+
 int32_t FloorPieceAt(double X, double Z, double ProbeY) {
   // The query reports its piece only through FloorHitIndex, and only on
   // success: a sentinel tells a miss apart, and the gameplay value is put back.

@@ -1,10 +1,11 @@
-// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the system tick,
-// binary standard output and replacing a file by another.
+// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the command line,
+// the system tick, binary standard output and replacing a file by another.
 #ifdef _WIN32
 #include "platform/Win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,15 @@ int MoveFileOver(const std::wstring& from, const std::wstring& to) {
          : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
          : error == ERROR_DISK_FULL                                       ? ENOSPC
                                                                           : EIO;
+}
+
+std::vector<std::string> CommandLineUtf8() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; words && i < count; ++i) args.push_back(Utf8FromWide(words[i]));
+  if (words) LocalFree(words);
+  return args;
 }
 
 void SetBinaryStdout() {

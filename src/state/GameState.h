@@ -35,17 +35,17 @@ using TTextureList = std::vector<TTextureName>;
 // none; Meaning gives the unit and range; Writers and Readers name the files
 // (or whole layers) of src/ whose steps write and read it, as
 // unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
-// count kept in 32 bits.
-// The rows are laid out by hand.
+// count kept in 32 bits. The two lists are laid out as tables by hand.
 // clang-format off
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
+    "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
@@ -68,9 +68,10 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/Impostors game/Controls game/Combat sound/SoundEvents")     \
+    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat "              \
+    "sound/SoundEvents")                                                                               \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
-    "render/Frame render/Impostors")                                                                   \
+    "render/Frame render/ImpostorVisibility")                                                          \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
     "render game sound/SoundEvents")                                                                   \
@@ -79,7 +80,7 @@ using TTextureList = std::vector<TTextureName>;
   X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
     "render game sound/SoundEvents")                                                                   \
   X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
-    "render/Impostors")                                                                                \
+    "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
     "assets/Startup game/Jumping game/Animation game/Death",                                           \
     "render/Hud game/Death sound/SoundEvents")                                                         \
@@ -107,10 +108,10 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors")                                                                                \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
     "assets/Startup game/Controls game/Combat", "game/Combat")                                         \
-  X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup render/Impostors",         \
+  X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup game/WeaponBob",           \
     "render/Impostors")                                                                                \
-  X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "render/Impostors",   \
-    "render/Impostors")                                                                                \
+  X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "game/WeaponBob",     \
+    "game/WeaponBob")                                                                                  \
   /* Walking speeds, owned by the walking code */                                                      \
   X(double, SpeedForward, 0, 21, "ramp factor of W, 0 to 1", "game/Controls", "game/Controls")         \
   X(double, SpeedLeft, 0, 22, "ramp factor of A, 0 to 1", "game/Controls", "game/Controls")            \
@@ -122,9 +123,9 @@ using TTextureList = std::vector<TTextureName>;
     "game/Controls game/Physics", "game/Physics")                                                      \
   X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame",                           \
     "game/Controls game/Physics", "game/Physics")                                                      \
-  /* The floor query's answer, owned by the geometry code */                                           \
+  /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry", "game/Jumping")                                                                   \
+    "game/Geometry game/Jumping", "game/Jumping")                                                      \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors")                                                              \

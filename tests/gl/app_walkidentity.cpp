@@ -40,7 +40,7 @@ void PaintTargets() {
 
 TEST(RenderWalk, FastFramesPresentTheLiteralPicturesAllAlongTheWalk) {
   TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  LiteralFrame = false;
+  RenderShortcuts.LiteralFrame = false;
   ImpostorCounts = {};
   const uint64_t worldFirstBefore = WorldFirstFrames;
   int differingFrames = 0, gores = 0;
@@ -51,9 +51,9 @@ TEST(RenderWalk, FastFramesPresentTheLiteralPicturesAllAlongTheWalk) {
   // for the next fast frame.
   walk.Platform->BeforeSwap = [&] {
     const std::vector<uint8_t> fast = ReadFrame();
-    LiteralFrame = true;
+    RenderShortcuts.LiteralFrame = true;
     RenderFrame();
-    LiteralFrame = false;
+    RenderShortcuts.LiteralFrame = false;
     const std::vector<uint8_t> literal = ReadFrame();
     if (fast != literal) {
       size_t pixels = 0;
