@@ -94,7 +94,7 @@ bool SetUpBench(TBench& b) {
   Write(b.Script, std::string("frame\nframe 3\nprint PlayerX\n"));
 
   const std::pair<const TReader*, std::string> samples[] = {
-      {&b.ModelReader, b.Model}, {&b.MapReader, b.Map},         {&b.PngReader, b.Png},     {&b.WavReader, b.Wav},
+      {&b.ModelReader, b.Model}, {&b.MapReader, b.Map},       {&b.PngReader, b.Png},     {&b.WavReader, b.Wav},
       {&b.MapcReader, b.Vmap},   {&b.DecompileReader, b.Map}, {&b.ObjReader, b.ObjFile}, {&b.SimReader, b.Script}};
   for (const auto& [reader, sample] : samples) {
     const TRun run = Run(reader->Args(sample), b.Scratch);

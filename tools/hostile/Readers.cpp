@@ -86,9 +86,9 @@ void PackFiles(TBench& b) {
 
 void DamagedFiles(TBench& b) {
   const std::string cut = (b.Dir / "cut").string();
-  for (const auto& [reader, bytes] :
-       {std::pair{&b.ModelReader, b.ModelBytes}, std::pair{&b.MapReader, b.MapBytes},
-        std::pair{&b.DecompileReader, b.MapBytes}, std::pair{&b.PngReader, b.PngBytes}, std::pair{&b.WavReader, b.WavBytes}}) {
+  for (const auto& [reader, bytes] : {std::pair{&b.ModelReader, b.ModelBytes}, std::pair{&b.MapReader, b.MapBytes},
+                                      std::pair{&b.DecompileReader, b.MapBytes}, std::pair{&b.PngReader, b.PngBytes},
+                                      std::pair{&b.WavReader, b.WavBytes}}) {
     for (int i = 0; i < 40; ++i) {
       const size_t n = i == 0 ? 0 : static_cast<size_t>(b.Rng() % bytes.size());
       Write(cut, TBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
