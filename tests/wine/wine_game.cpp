@@ -159,7 +159,7 @@ TEST_F(WineGame, WithoutDataTheErrorDialogShowsAndAnsweringItEndsWithFailure) {
 }
 
 // The disk driver writes the mix, 16-bit stereo at 44100 Hz, as it would be
-// played: silence before the click, the shot after it.
+// played: the quiet fires before the click, the shot after it.
 TEST_F(WineGame, TheShotIsHeardThroughTheDiskAudioDriver) {
   const std::string mix = Dir.File("mix.raw");
   // Wine's drive Z: is the Linux root.
@@ -183,8 +183,10 @@ TEST_F(WineGame, TheShotIsHeardThroughTheDiskAudioDriver) {
   int32_t before = 0, after = 0;
   for (size_t i = 0; i < atClick / 2; ++i) before = std::max<int32_t>(before, std::abs(sample(i)));
   for (size_t i = atClick / 2; i < bytes.size() / 2; ++i) after = std::max<int32_t>(after, std::abs(sample(i)));
-  // Only the braziers out of hearing at the start: silence.
-  EXPECT_EQ(before, 0) << "sound before the click";
+  // Before the click only the quiet fires of the braziers around the start
+  // (they peak near 3700, as on Linux).
+  EXPECT_LT(before, 8000) << "more than the fires before the click";
+  EXPECT_GT(before, 0) << "the fires are not heard";
   EXPECT_GT(after, 16000) << "no shot after the click (" << bytes.size() << " bytes mixed)";
 }
 
