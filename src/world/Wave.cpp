@@ -36,17 +36,17 @@ void ReadFormat(TByteReader& r, uint32_t chunkSize, TWaveFormat& f) {
     r.Fail("fmt chunk needs " + std::to_string(chunkSize) + " bytes but only " + std::to_string(r.Remaining()) +
                " follow",
            at);
-  uint16_t format = r.ReadUInt16("sample format");
-  f.Channels = r.ReadUInt16("channel count");
+  uint16_t format = static_cast<uint16_t>(r.ReadUnsigned(2, "sample format"));
+  f.Channels = static_cast<uint16_t>(r.ReadUnsigned(2, "channel count"));
   f.Rate = static_cast<uint32_t>(r.ReadInt32("sample rate"));
   r.ReadInt32("byte rate");
-  f.BlockAlign = r.ReadUInt16("block size");
-  f.Bits = r.ReadUInt16("bits per sample");
+  f.BlockAlign = static_cast<uint16_t>(r.ReadUnsigned(2, "block size"));
+  f.Bits = static_cast<uint16_t>(r.ReadUnsigned(2, "bits per sample"));
   size_t rest = chunkSize - 16;
   if (format == FormatExtensible && rest >= 10) {
     // cbSize, valid bits, channel mask, then the sub-format's first two bytes.
     r.Skip(8, "extensible format");
-    format = r.ReadUInt16("sub-format");
+    format = static_cast<uint16_t>(r.ReadUnsigned(2, "sub-format"));
     rest -= 10;
   }
   r.Skip(rest, "fmt chunk");
