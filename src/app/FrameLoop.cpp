@@ -37,8 +37,8 @@ void TForm1::FrameLoop(bool& done) {
   UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!CornerNotice.empty())
-      DrawCornerText(CornerNotice);
+    if (const std::string notice = CornerNoticeText(); !notice.empty())
+      DrawCornerText(notice);
     else if (ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();

@@ -129,6 +129,8 @@ void UpdateSound() {
   if (s.Output) s.Output->Submit(Commands(s, frame));
 }
 
+void SoundLevelChanged() { State().Observer.Forget(); }
+
 void ResetSound() {
   TSoundState& s = State();
   s.Output.reset();

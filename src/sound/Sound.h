@@ -20,6 +20,9 @@ extern int32_t SoundVolume; // 0 to 100
 extern std::function<void(const TSoundFrame&)> SoundFrameSink;
 
 void UpdateSound();
+// After a restart or a quick load: the next frame announces nothing of the
+// state put in place (no gore, notice or landing of the saved game).
+void SoundLevelChanged();
 
 // The data pack's file of an effect (AppDir-based, as start-up names files).
 std::string SoundFilePath(const std::string& name);

@@ -57,6 +57,9 @@ public:
   // The frame that just ran. The first call on a map only takes its measure
   // (and places the ambience).
   TSoundFrame Observe();
+  // The game's state was put in place whole (a restart, a quick load): the
+  // next call takes its measure afresh, calling for nothing, as on a new map.
+  void Forget() { Started = false; }
 
 private:
   struct TMonsterSeen {
