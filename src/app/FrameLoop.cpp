@@ -17,6 +17,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "sound/Sound.h"
 
 std::string CornerNotice;
 
@@ -33,6 +34,7 @@ void TForm1::FrameLoop(bool& done) {
   AnimateEntities();
   UpdateCombat();
   UpdateWeaponBob();
+  UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
     if (const std::string notice = CornerNoticeText(); !notice.empty())
