@@ -18,6 +18,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "sound/Sound.h"
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -32,6 +33,7 @@ void TForm1::FrameLoop(bool& done) {
   AnimateEntities();
   UpdateCombat();
   UpdateWeaponBob();
+  UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
     if (const std::string notice = CornerNoticeText(); !notice.empty())

@@ -26,6 +26,7 @@
 #include "platform/Signals.h"
 #include "platform/UserFolders.h"
 #include "platform/Win32.h"
+#include "sound/Sound.h"
 #include "world/DataError.h"
 #include "world/DemoFile.h"
 
@@ -196,6 +197,8 @@ void StartGame(TRun& run, int argc, char** argv) {
   ApplyViewOptions(run.Options);
   InstallHotKeys();
   Shell.ShowFrameCounter = run.Options.ShowFps;
+  SoundEnabled = run.Options.Sound;
+  SoundVolume = run.Options.Volume;
   Shell.ScreenshotsEnabled = !WatchesDemo(run.Options);
   Shell.QuickSaveFolder = QuickSaveDirectory();
   if (run.Options.VSync) PlatformBackend().SetSwapInterval(1);
