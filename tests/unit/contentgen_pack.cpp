@@ -17,6 +17,7 @@
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/Physics.h"
+#include "mapc/Coplanar.h"
 #include "mapc/MapCompiler.h"
 #include "support/StartupData.h"
 #include "support/TempDir.h"
@@ -392,6 +393,18 @@ TEST_F(Pack, TheFirstGhoulIsMetSoonAfterTheTitle) {
   EXPECT_LE(met, 20000);
   EXPECT_LT(PlayerZ, -12) << "the player did not get up the stair";
   std::printf("first ghoul: noticed after %.1f s, met after %.1f s of walking\n", noticed / 1000.0, met / 1000.0);
+}
+
+// Two faces in one plane, drawn differently, flicker between each other as
+// the view moves: the level has none.
+TEST(Level, NoFacesFightInTheDepthBuffer) {
+  const std::string path = VRESK_SOURCE_DIR "/content/maps/E1M1.vmap";
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::string text(bytes.begin(), bytes.end());
+  const TMap map = CompileMapText(text, path);
+  std::vector<TCoplanarOverlap> found = FindCoplanarOverlaps(map);
+  AttachSourceLines(found, map, text);
+  for (const TCoplanarOverlap& o : found) ADD_FAILURE() << DescribeOverlap(o, "E1M1.vmap");
 }
 
 TEST(Models, MonstersFitTheirImpostorAndStandOnTheOrigin) {
