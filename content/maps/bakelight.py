@@ -18,16 +18,19 @@ light comes from:
         darkens surfaces between heights Y0 and Y1 over the rectangle by
         DEPTH (0 none, 1 black), fading out over SOFT units outside it
   #@floor X0 Z0 X1 Z1 Y CELL AMBIENT OPTIONS...
-        a lit floor: kind 3, cells of CELL units, the light scaled to the
-        colour option (a name given by `define` or three numbers) at AMBIENT
-        without any light. Option `first X Z` writes the piece holding that
-        point first (the start floor must be piece 0).
+        a lit floor: kind 3, cells of CELL units, halved down to option
+        `fine F` units where the light changes by more than a step and a
+        half across a cell; the light scaled to the colour option (a name
+        given by `define` or three numbers) at AMBIENT without any light.
+        Option `first X Z` writes the piece holding that point first (the
+        start floor must be piece 0).
   #@wallx X0 Y0 Z0 X1 Y1 Z1 CELL AMBIENT FACE OPTIONS...
   #@wallz ...
         a wall box along x (or z) whose side FACE (+z, -z, +x or -x) is lit:
-        that side is split into cells of CELL units along the wall and up
-        it; the shade is measured at 1.5 above its foot or at the height
-        given by option `at Y`
+        that side is split into strips along the wall, CELL units or down
+        to `fine F` as on a floor, lit as at eye level, 1.5 above the foot
+        or at the height given by option `at Y`; the rest of the box is in
+        the ambient light
   #@end
         ends the generated lines of the directive above it
 
@@ -112,8 +115,9 @@ class Surface:
 # pool of light reads as a smooth falloff at eye level (a step is a few per
 # cent of the colour), while the cells of one colour still make one piece.
 LIGHT_BAND = 0.025
+# A cell is halved when the light across it spreads over more steps than
+# this.
 SPLIT = 1.5
-FINEST_SPLIT = 1.5
 
 
 def quantise(c):
@@ -292,7 +296,7 @@ def adaptive(a0, a1, b0, b1, cell, total, colour, fine):
         if n > 1:
             # The spread of the light over the cell's corners and middle.
             lv = [total(a, b) for a in (ca0, (ca0 + ca1) / 2, ca1) for b in ((cb0, (cb0 + cb1) / 2, cb1) if sb else (b0,))]
-            if max(lv) - min(lv) > (SPLIT if n > 2 else FINEST_SPLIT) * LIGHT_BAND:
+            if max(lv) - min(lv) > SPLIT * LIGHT_BAND:
                 h = (n + 1) // 2
                 for di in (0, h):
                     for dj in ((0, h) if sb else (0,)):
