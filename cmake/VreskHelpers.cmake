@@ -9,11 +9,20 @@ function(vresk_test name label)
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator every start costs: one test per executable.
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${label})
+    set_tests_properties(${name} PROPERTIES LABELS "${label}")
     return()
   endif()
+  list(GET label 0 first_label)
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${first_label}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
+  # Discovery takes one value a property; further labels are set on the
+  # discovered tests by a script that CTest reads after the discovered list.
+  list(LENGTH label labels)
+  if(labels GREATER 1)
+    set(more ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${more} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${label}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${more})
+  endif()
 endfunction()

@@ -39,8 +39,21 @@ if(VRESK_HOST_BIN)
     COMMENT "Copying the data directory of the Linux build")
 endif()
 
+# The executable's icon: the .ico the content generator drew into the Linux
+# build's pack, compiled in as a resource.
+if(VRESK_HOST_BIN)
+  enable_language(RC)
+  set(VRESK_ICON_RC ${CMAKE_BINARY_DIR}/vresk-icon.rc)
+  file(WRITE ${VRESK_ICON_RC} "1 ICON \"${VRESK_HOST_BIN}/data/icons/vresk.ico\"\n")
+endif()
+
 function(vresk_windows_targets)
   # A window program: double-clicked, it opens no console beside the game.
   set_target_properties(vresk PROPERTIES WIN32_EXECUTABLE ON)
+  if(VRESK_ICON_RC)
+    target_sources(vresk PRIVATE ${VRESK_ICON_RC})
+    set_source_files_properties(${VRESK_ICON_RC} TARGET_DIRECTORY vresk PROPERTIES OBJECT_DEPENDS
+                                ${VRESK_HOST_BIN}/data/icons/vresk.ico)
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL vresk_windows_targets)

@@ -1,9 +1,9 @@
 // The demo reader on arbitrary bytes, with the checksum out of the way (the
 // input's last four bytes are replaced by the CRC of the rest, which is right
 // whenever the end record closes the input), so that the fuzzer reaches the
-// records. A refused
-// demo names the file; an accepted one is exactly what the writer makes of
-// it, and the player answers every turn of it without reading outside it.
+// records. A refused demo names the file; an accepted one is exactly what the
+// writer makes of it (a cut one: the whole turns its file begins with), and
+// the player answers every turn of it without reading outside it.
 #include <cstring>
 
 #include "FuzzCheck.h"
@@ -25,7 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(StartsWith(what, Name + ": "), what);
     return 0;
   }
-  FUZZ_CHECK(DemoBytes(demo) == bytes, "the writer does not give back the bytes that were read");
+  // A whole demo is exactly what the writer makes of it; a cut one is its
+  // whole turns, which the file begins with.
+  const std::string written = DemoBytes(demo);
+  if (!demo.Cut) {
+    FUZZ_CHECK(written == bytes, "the writer does not give back the bytes that were read");
+  } else {
+    const std::string turns = written.substr(0, written.size() - 9);
+    FUZZ_CHECK(turns.size() < bytes.size() && bytes.compare(0, turns.size(), turns) == 0,
+               "a cut demo is not the whole turns its file begins with");
+    FUZZ_CHECK(bytes[turns.size()] == static_cast<char>(TDemoTag::Turn), "a cut demo ends before a turn");
+  }
   TDemoPlayer player(std::make_unique<TScriptedPlatform>(), demo);
   TWindowEvents sink;
   for (size_t turn = 0; turn < demo.TurnStart.size() + 1; ++turn) {

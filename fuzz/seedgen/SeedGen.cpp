@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <png.h>
 
 #include "assets/Picture.h"
+#include "platform/Demo.h"
 #include "world/DataError.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
@@ -301,6 +303,72 @@ void PackMap(TSeeds& s, const std::string& name, const TBytes& bytes) {
   }
 }
 
+// Demos for the whole replay (the harness makes the data digest and the
+// checksum right): in a window of its own and full screen, the cursor moving
+// out of the re-centring band, Alt+Enter and F11 pressed, the window moved,
+// the clock running at 10 MHz. Then the same with the readings a crafted
+// demo may give, each of which once overflowed: the window's corner and the
+// cursor at the ends of the 32-bit range, counters leaping by 2^62 at
+// frequency 1, the largest screen.
+TDemo SeedDemo(bool windowed) {
+  TDemo d;
+  d.Header.Seed = 3;
+  d.Header.Settings = std::string("window = 800x600\nfullscreen = ") + (windowed ? "false" : "true") +
+                      "\nsensitivity = 8\ninvert-mouse = false\n";
+  d.TurnStart = {0};
+  d.Records.push_back({TDemoTag::Screen, 0, 0, 0, 1920, 1080});
+  d.Records.push_back({TDemoTag::Window, 0, 0, 0, 560, 240, 800, 600});
+  for (int t = 1; t <= 24; ++t) {
+    d.TurnStart.push_back(d.Records.size());
+    if (t % 8 == 0) {
+      d.Records.push_back({TDemoTag::Key, 0, 0x12, 1});
+      d.Records.push_back({TDemoTag::KeyDown, 0, 13});
+    }
+    if (t == 5) d.Records.push_back({TDemoTag::KeyDown, 1, 0x7A});
+    d.Records.push_back({TDemoTag::Active, 0, 0, 1});
+    d.Records.push_back({TDemoTag::Minimised, 0, 0, 0});
+    d.Records.push_back({TDemoTag::Window, 0, 0, 0, 560 + t, 240, 800, 600});
+    d.Records.push_back({TDemoTag::Tick, 0, 0, 1000 + 16 * t});
+    d.Records.push_back({TDemoTag::Frequency, 0, 0, 10000000});
+    d.Records.push_back({TDemoTag::Counter, 0, 0, 160000LL * t});
+    d.Records.push_back({TDemoTag::Key, 0, 'W', t > 4 && t < 16});
+    d.Records.push_back({TDemoTag::Key, 0, 0x01, t % 6 == 0});
+    d.Records.push_back({TDemoTag::Cursor, 0, 0, 0, 960 + 40 * t, 540 - 30 * t});
+    d.Records.push_back({TDemoTag::Cursor, 0, 0, 0, 960 + 40 * t, 540 - 30 * t});
+  }
+  d.TurnStart.push_back(d.Records.size());
+  d.Records.push_back({TDemoTag::Close, 0});
+  return d;
+}
+
+void DemoSeeds(TSeeds& s) {
+  const auto add = [&s](const std::string& name, const TDemo& d) {
+    const std::string bytes = DemoBytes(d);
+    s.Add("demoplay", name, TBytes(bytes.begin(), bytes.end()));
+  };
+  add("windowed", SeedDemo(true));
+  add("fullscreen", SeedDemo(false));
+  const auto edited = [](const std::function<void(TDemoRecord&, size_t)>& edit) {
+    TDemo d = SeedDemo(true);
+    for (size_t i = 0; i < d.Records.size(); ++i) edit(d.Records[i], i);
+    return d;
+  };
+  add("window-corner-at-the-ends", edited([](TDemoRecord& r, size_t i) {
+        if (r.Tag == TDemoTag::Window) r.A = i % 2 ? INT32_MAX - 100 : INT32_MIN, r.B = i % 3 ? INT32_MIN : INT32_MAX;
+      }));
+  add("cursor-at-the-ends", edited([](TDemoRecord& r, size_t i) {
+        if (r.Tag == TDemoTag::Cursor) r.A = i % 2 ? INT32_MAX : INT32_MIN, r.B = i % 3 ? INT32_MIN : INT32_MAX;
+      }));
+  add("counter-leaps-at-frequency-1", edited([](TDemoRecord& r, size_t i) {
+        if (r.Tag == TDemoTag::Frequency) r.Value = 1;
+        if (r.Tag == TDemoTag::Counter) r.Value = i % 2 ? int64_t{1} << 62 : -(int64_t{1} << 62);
+      }));
+  add("largest-screen", edited([](TDemoRecord& r, size_t) {
+        if (r.Tag == TDemoTag::Screen) r.A = r.B = MaxWindowSide;
+        if (r.Tag == TDemoTag::Window) r.C = r.D = MaxWindowSide;
+      }));
+}
+
 void PackSeeds(TSeeds& s, const fs::path& pack) {
   if (!fs::is_directory(pack)) throw TDataError(pack.string() + ": no such content directory");
   std::vector<fs::path> files;
@@ -334,6 +402,7 @@ int main(int argc, char** argv) {
     fs::remove_all(seeds.Root);
     WriterSeeds(seeds);
     PictureSeeds(seeds);
+    DemoSeeds(seeds);
     for (int i = 2; i < argc; ++i) {
       const std::string arg = argv[i];
       if (arg == "--pack" && i + 1 < argc) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
@@ -14,6 +15,9 @@
 #include "game/Monsters.h"
 #include "game/Physics.h"
 #include "render/Frame.h"
+#include "render/Hud.h"
+
+std::string CornerNotice;
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -29,17 +33,31 @@ void TForm1::FrameLoop(bool& done) {
   UpdateCombat();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (ShowFrameCounter) DrawFrameCounter();
+    if (!CornerNotice.empty())
+      DrawCornerText(CornerNotice);
+    else if (ShowFrameCounter)
+      DrawFrameCounter();
     ScreenshotBeforePresent();
     PresentFrame();
   }
   done = false;
 }
 
+namespace {
+// later - earlier as a double. Exact whenever it fits in 64 bits, as the
+// readings of any real clock do; a wild reading (a crafted demo's counter)
+// goes through long double instead of overflowing.
+double TimeDifference(int64_t later, int64_t earlier) {
+  int64_t difference = 0;
+  if (!__builtin_sub_overflow(later, earlier, &difference)) return static_cast<double>(difference);
+  return static_cast<double>(static_cast<long double>(later) - static_cast<long double>(earlier));
+}
+} // namespace
+
 void TForm1::UpdateFrameClock() {
   TickNow = static_cast<int32_t>(GetTickCount());
   const int64_t elapsed = ElapsedTime();
-  TimeFactor = static_cast<double>(elapsed - LastFrameTime) / 13000.0;
+  TimeFactor = TimeDifference(elapsed, LastFrameTime) / 13000.0;
   // A second reading: the moment between the two belongs to no frame.
   LastFrameTime = ElapsedTime();
 }

@@ -2,6 +2,7 @@
 // player's sensitivity, and inverted when asked). The
 // cursor is warped back across the middle of the screen whenever it strays
 // about 100 pixels from it, so the mouse can be moved one way for ever.
+#include <algorithm>
 #include <cstdint>
 
 #include "app/Options.h"
@@ -18,8 +19,11 @@ double PixelDelta(int32_t now, int32_t reference) {
   return static_cast<double>(static_cast<int64_t>(now) - reference) / MouseSensitivity;
 }
 
-int32_t Shifted(int32_t value, int32_t by) {
-  return static_cast<int32_t>(static_cast<int64_t>(value) + by);
+// Positions are worked out in 64 bits and stored back saturated: a crafted
+// demo's window corner or cursor near the end of the 32-bit range moves no
+// real cursor (playback ignores the warp) and must not overflow.
+int32_t Saturated(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 } // namespace
 
@@ -29,8 +33,8 @@ void TForm1::MouseLook() {
 
   TPoint P = GetCursorPos();
   // In a window of its own the band lies around the window's centre.
-  int32_t CX = ViewWidth / 2 + (ViewFollowsWindow ? ViewLeft : 0);
-  int32_t CY = ViewHeight / 2 + (ViewFollowsWindow ? ViewTop : 0);
+  const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewLeft : 0);
+  const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewTop : 0);
 
   MouseYaw += PixelDelta(P.X, LastMouseX);
   if (InvertMouse)
@@ -46,17 +50,17 @@ void TForm1::MouseLook() {
   // Decided on the first reading; at most one axis per frame, horizontal
   // first. The horizontal band is asymmetric (-99 inclusive, +99 exclusive).
   if (P.X < CX - 99) {
-    SetCursorPos(CX + 99, P.Y);
-    LastMouseX = CX + 100;
+    SetCursorPos(Saturated(CX + 99), P.Y);
+    LastMouseX = Saturated(CX + 100);
   } else if (P.X >= CX + 99) {
-    SetCursorPos(CX - 99, P.Y);
-    LastMouseX = Shifted(LastMouseX, -200);
+    SetCursorPos(Saturated(CX - 99), P.Y);
+    LastMouseX = Saturated(static_cast<int64_t>(LastMouseX) - 200);
   } else if (P.Y < CY - 100) {
-    SetCursorPos(P.X, CY + 99);
-    LastMouseY = Shifted(LastMouseY, 200);
+    SetCursorPos(P.X, Saturated(CY + 99));
+    LastMouseY = Saturated(static_cast<int64_t>(LastMouseY) + 200);
   } else if (P.Y >= CY + 100) {
-    SetCursorPos(P.X, CY - 99);
-    LastMouseY = Shifted(LastMouseY, -200);
+    SetCursorPos(P.X, Saturated(CY - 99));
+    LastMouseY = Saturated(static_cast<int64_t>(LastMouseY) - 200);
   }
 
   if (MousePitch > PitchLimit) MousePitch = PitchLimit;

@@ -9,15 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "app/FrameCounter.h"
 #include "app/Screenshot.h"
 #include "app/Unit1.h"
+#include "platform/ExePath.h"
 #include "platform/Forms.h"
-#include "platform/Win32.h"
+#include "platform/PrintableText.h"
+#include "world/DataError.h"
+#include "world/FileRead.h"
 
 double MouseSensitivity = 8;
 bool InvertMouse = false;
@@ -39,6 +41,7 @@ const char* const OptionsUsage =
     "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
     "  --data DIR            the directory holding data/ (default: beside vresk)\n"
     "  --record FILE         record a demo while playing\n"
+    "  --force               let --record write over an existing demo\n"
     "  --playdemo FILE       watch a demo\n"
     "  --timedemo FILE       play a demo as fast as possible and print the speed\n"
     "  --help, --version\n"
@@ -46,6 +49,14 @@ const char* const OptionsUsage =
     "\"key = value\" lines with the option names as keys; the command line wins.\n";
 
 namespace {
+
+#ifdef _WIN32
+const char* const SettingsSeparator = "\\/";
+#else
+const char* const SettingsSeparator = "/";
+#endif
+
+const uint64_t MaxSettingsBytes = 1 << 20;
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
@@ -90,7 +101,7 @@ bool WindowSize(const std::string& text, int32_t& w, int32_t& h) {
 bool ApplySetting(const std::string& key, const std::string& value, const std::string& where,
                   TGameOptions& o) {
   auto bad = [&](const char* expected) {
-    throw TOptionError(where + ": bad value '" + value + "' for " + key + " (" + expected + ")");
+    throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + key + " (" + expected + ")");
   };
   bool flag = false;
   int64_t n = 0;
@@ -135,6 +146,8 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
   } else {
     return false;
   }
+  // Where each value came from, so that a later error blames the right place.
+  o.Origin[key] = where;
   return true;
 }
 
@@ -150,33 +163,42 @@ bool TakesValue(const std::string& key) {
 } // namespace
 
 std::string SettingsFilePath() {
+  const std::string root = UserSettingsRoot();
+  if (root.empty()) return {};
 #ifdef _WIN32
-  // Where Windows programs keep their settings: the roaming application data.
-  const wchar_t* appData = _wgetenv(L"APPDATA");
-  if (appData && *appData) return Utf8FromWide(appData) + "\\vresk\\vresk.cfg";
-  return {};
+  return root + "\\vresk\\vresk.cfg";
+#else
+  return root + "/vresk/vresk.cfg";
 #endif
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg && *xdg == '/') return std::string(xdg) + "/vresk/vresk.cfg";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.config/vresk/vresk.cfg";
-  return {};
+}
+
+std::string SettingsFolder() {
+  const std::string file = SettingsFilePath();
+  return file.empty() ? std::string() : file.substr(0, file.find_last_of(SettingsSeparator));
 }
 
 void ReadSettingsText(const std::string& text, const std::string& fileName, TGameOptions& options) {
-  std::istringstream in(text);
+  // An editor that saves "UTF-8 with signature" puts a byte-order mark first.
+  const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  std::istringstream in(bom ? text.substr(3) : text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     const std::string where = fileName + ":" + std::to_string(number);
+    // Every value is used as a C string somewhere (a path, a number): a NUL
+    // would cut it silently.
+    if (line.find('\0') != std::string::npos)
+      throw TOptionError(where + ": a NUL byte in '" + Printable(line) + "' (not a text file?)");
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     line = Trim(line);
     if (line.empty()) continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) throw TOptionError(where + ": expected 'key = value', found '" + line + "'");
+    if (eq == std::string::npos)
+      throw TOptionError(where + ": expected 'key = value', found '" + Printable(line) + "'");
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
     if (key.empty()) throw TOptionError(where + ": a setting without a key");
-    if (!ApplySetting(key, value, where, options)) throw TOptionError(where + ": unknown key '" + key + "'");
+    if (!ApplySetting(key, value, where, options))
+      throw TOptionError(where + ": unknown key '" + Printable(key) + "'");
   }
 }
 
@@ -189,12 +211,30 @@ void ReadSettingsFile(const std::string& path, TGameOptions& options) {
   if (status.type() == std::filesystem::file_type::not_found) return;
   if (status.type() != std::filesystem::file_type::regular)
     throw TOptionError(path + ": the settings file is not a regular file");
-  std::ifstream in(native, std::ios::binary);
-  if (!in) throw TOptionError(path + ": cannot read the settings file");
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (s.str().size() > 1 << 20) throw TOptionError(path + ": not a settings file (over 1 MB)");
-  ReadSettingsText(s.str(), path, options);
+  // The size is looked at before anything is read: a huge (or sparse) file
+  // costs nothing.
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = ReadWholeFile(path, MaxSettingsBytes, "not a settings file (over 1 MB)");
+  } catch (const TDataError& e) {
+    throw TOptionError(e.what());
+  }
+  ReadSettingsText(std::string(bytes.begin(), bytes.end()), path, options);
+}
+
+bool ReportSettingsError(const std::string& message) {
+  const std::string line = PrintableText(message);
+  std::fprintf(stderr, "vresk: %s\n", line.c_str());
+  std::fflush(stderr);
+  return MakeSdlBackend()->ErrorDialog("Vresk Remake", line + "\n\nGo on: start without the settings file.");
+}
+
+std::string OptionSource(const TGameOptions& options, const std::string& key, const std::string& value) {
+  const auto at = options.Origin.find(key);
+  const std::string where = at == options.Origin.end() ? "--" + key : at->second;
+  // The command line names the option as given; a file names its line.
+  if (where.rfind("--", 0) == 0) return "--" + key + " " + PrintableText(value);
+  return where + ": " + key + " = " + PrintableText(value);
 }
 
 void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& o) {
@@ -248,13 +288,14 @@ void PlaceWindow(bool windowed) {
   ViewFollowsWindow = true;
   PlatformBackend().SetWindowBordered(windowed);
   Form1->BorderStyle = windowed ? bsSingle : bsNone;
-  const int32_t sw = Screen.Width(), sh = Screen.Height();
-  const int32_t w = windowed ? ActiveOptions.WindowWidth : sw;
-  const int32_t h = windowed ? ActiveOptions.WindowHeight : sh;
+  // In 64 bits: the screen size may come from a demo, whatever it says.
+  const int64_t sw = Screen.Width(), sh = Screen.Height();
+  const int32_t w = windowed ? ActiveOptions.WindowWidth : Screen.Width();
+  const int32_t h = windowed ? ActiveOptions.WindowHeight : Screen.Height();
   Form1->SetWidth(w);
   Form1->SetHeight(h);
-  Form1->SetTop(windowed ? std::max(0, (sh - h) / 2) : 0);
-  Form1->SetLeft(windowed ? std::max(0, (sw - w) / 2) : 0);
+  Form1->SetTop(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sh - h) / 2, 0, INT32_MAX)) : 0);
+  Form1->SetLeft(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sw - w) / 2, 0, INT32_MAX)) : 0);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct TGameOptions {
   std::string DemoFile;
   bool Help = false;
   bool Version = false;
+
+  // Where each setting given was taken from, by its name: "--data" for the
+  // command line, "path:3" for a line of a settings file.
+  std::map<std::string, std::string> Origin;
 };
 
 // A bad option or setting. The text is one line and names the option, or the
@@ -40,14 +45,26 @@ struct TOptionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// $XDG_CONFIG_HOME/vresk/vresk.cfg, else ~/.config/vresk/vresk.cfg; empty
-// when neither variable is set.
+// $XDG_CONFIG_HOME/vresk/vresk.cfg, else ~/.config/vresk/vresk.cfg (on
+// Windows %APPDATA%\vresk\vresk.cfg), as UTF-8; empty when no folder is known.
 std::string SettingsFilePath();
+// The folder of the settings file, without a final separator; empty as above.
+std::string SettingsFolder();
 
-// Reads "key = value" lines into options. A missing file is no error; an
-// unreadable one, an unknown key or a bad value is.
+// Reads "key = value" lines into options. A byte-order mark at the start is
+// skipped. A missing file is no error; an unreadable one, one over 1 MB (refused
+// before it is read), a NUL byte, an unknown key or a bad value is.
 void ReadSettingsText(const std::string& text, const std::string& fileName, TGameOptions& options);
 void ReadSettingsFile(const std::string& path, TGameOptions& options);
+
+// A bad settings file at start-up: on stderr and in the error dialog, since a
+// player who started the game from a menu has no terminal to read. True when
+// the player chose to go on (without the settings file).
+bool ReportSettingsError(const std::string& message);
+
+// The place a value came from, for an error about it found later:
+// "--data VALUE" from the command line, "path:3: data = VALUE" from a file.
+std::string OptionSource(const TGameOptions& options, const std::string& key, const std::string& value);
 
 // The command line over what the settings gave (argv[0] is skipped).
 void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& options);

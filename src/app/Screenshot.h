@@ -1,8 +1,9 @@
-// F12: the last presented frame as a PNG, never overwriting a file, its path
-// printed on stdout. The frame comes from the window system where the
-// platform can read it (X11); elsewhere the next frame is taken from the back
-// buffer just before it is presented. The simulator installs its own source:
-// the frame it kept before the swap.
+// F12: the last presented frame as a PNG of any size the window can have,
+// under a new name (never overwriting a file), its path printed on stdout.
+// The picture is taken once a frame, before the next frame is presented: from
+// the window system where the platform can read the presented frame (X11),
+// else from the back buffer. The simulator installs its own source: the frame
+// it kept before the swap.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +24,21 @@ struct TFrameImage {
 };
 extern std::function<bool(TFrameImage&)> PresentedFrameSource;
 
-// Writes the screenshot, or arranges for the next frame to be written when
-// the presented one cannot be read. Returns the path written, if any.
-std::string TakeScreenshot();
-// Called by the frame loop before presenting: writes the pending screenshot.
-void ScreenshotBeforePresent();
+// F12: asks for the frame on screen to be written before the next one is
+// presented. At most one picture is pending: further presses until it is
+// written are dropped (and counted in a message), and the system's
+// auto-repeat of a held key is ignored, so a burst of presses costs one
+// picture, not one each. Returns whether the press was taken.
+bool TakeScreenshot();
+// Called by the frame loop before presenting: writes the pending screenshot,
+// returning its path (empty when none was pending or writing failed).
+std::string ScreenshotBeforePresent();
 // The back buffer as the view shows it, opaque.
 TFrameImage ReadBackBuffer();
 
 // vresk-YYYYMMDD-HHMMSS-NNN.png for a moment and a serial number.
 std::string ScreenshotName(int64_t unixSeconds, int serial);
+// Writes the frame as a PNG under a new name in ScreenshotDirectory(): the
+// name is reserved by an exclusive create and removed again when writing
+// fails. Returns the path, or empty after a message on stderr.
+std::string WriteScreenshot(TFrameImage image);

@@ -66,9 +66,9 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::s
   return best;
 }
 
-} // namespace
-
-std::string ResolveDataPath(const std::string& path) {
+// The catalogue path's names resolved one by one below resolved (empty, or a
+// directory path ending in a separator, taken as it is).
+std::string ResolveBelow(std::string resolved, const std::string& path) {
   // Split on either separator; empty components (a doubled separator) vanish.
   std::vector<std::string> names;
   std::string current;
@@ -82,15 +82,7 @@ std::string ResolveDataPath(const std::string& path) {
   }
   if (!current.empty()) names.push_back(std::move(current));
 
-  auto separator = [](char c) { return c == '/' || c == '\\'; };
-  const bool absolute = !path.empty() && separator(path[0]);
-  const bool trailing = !path.empty() && separator(path.back());
-  std::string resolved = absolute ? "/" : "";
-#ifdef _WIN32
-  // A network path (\\server\share\...) keeps its leading pair; a drive
-  // letter ("C:") is a first name like any other and exists in every case.
-  if (path.size() > 1 && separator(path[0]) && separator(path[1])) resolved = "//";
-#endif
+  const bool trailing = !path.empty() && (path.back() == '/' || path.back() == '\\');
   // Once a name has no match, nothing below it can exist: the rest is kept
   // as written so that an error names the path the data asked for.
   bool searching = true;
@@ -110,15 +102,63 @@ std::string ResolveDataPath(const std::string& path) {
   return resolved;
 }
 
+} // namespace
+
+std::string ResolveDataPath(const std::string& path) {
+  auto separator = [](char c) { return c == '/' || c == '\\'; };
+  std::string start = !path.empty() && separator(path[0]) ? "/" : "";
+#ifdef _WIN32
+  // A network path (\\server\share\...) keeps its leading pair; a drive
+  // letter ("C:") is a first name like any other and exists in every case.
+  if (path.size() > 1 && separator(path[0]) && separator(path[1])) start = "//";
+#endif
+  return ResolveBelow(start, path);
+}
+
+std::string ResolveDataPath(const std::string& root, const std::string& relative) {
+  // No root: below the working directory, even where the catalogue path
+  // starts with a separator.
+  if (root.empty()) return ResolveBelow("", relative);
+#ifdef _WIN32
+  // Both separators are separators in the root as well.
+  return ResolveDataPath(root + "\\" + relative);
+#else
+  // On this system a backslash in the root is part of a folder's name.
+  return ResolveBelow(root.back() == '/' ? root : root + "/", relative);
+#endif
+}
+
+std::string DataDirectory(const std::string& given) {
+  // UTF-8 in and out: on Windows the narrow conversions would use the ANSI
+  // code page and lose any name outside it.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(NativePath(given), ec);
+  const std::u8string normal = (ec ? NativePath(given) : absolute).lexically_normal().u8string();
+  std::string dir(normal.begin(), normal.end());
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == std::filesystem::path::preferred_separator))
+    dir.pop_back();
+  return dir;
+}
+
+namespace {
+
 // A link that cannot be followed (a loop, a missing target) is an entry all
 // the same and counts as present, so that reading it names the file and the
 // reason instead of the data ending there unnoticed. A link to a directory
 // stays a directory.
-bool DataFileExists(const std::string& path) {
-  const std::string resolved = ResolveDataPath(path);
+bool ResolvedFileExists(const std::string& resolved) {
   if (FileExists(resolved)) return true;
   std::error_code ec;
-  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, ec)) || ec) return false;
-  const std::filesystem::file_status target = std::filesystem::status(resolved, ec);
+  const std::filesystem::path native = NativePath(resolved);
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) || ec) return false;
+  const std::filesystem::file_status target = std::filesystem::status(native, ec);
   return ec || target.type() == std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+bool DataFileExists(const std::string& path) { return ResolvedFileExists(ResolveDataPath(path)); }
+
+bool DataFileExists(const std::string& root, const std::string& relative) {
+  return ResolvedFileExists(ResolveDataPath(root, relative));
 }

@@ -5,11 +5,13 @@
 #include "assets/Startup.h"
 
 #include "assets/DataPath.h"
+#include "assets/Picture.h"
 #include "assets/Renderer.h"
 #include "assets/ShellHooks.h"
 #include "assets/Textures.h"
 #include "game/SpatialIndex.h"
 #include "platform/Forms.h"
+#include "platform/Platform.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
 #include "world/Writers.h"
@@ -34,7 +36,7 @@ std::vector<const TObjekt*> ModelPointers(const TModelList& list) {
 // The resolved map path, for the cross-checks' errors.
 std::string LoadedMapPath;
 
-std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir + relative); }
+std::string DataPath(const std::string& relative) { return ResolveDataPath(AppDir, relative); }
 
 // Headless start-up still decodes every picture (without uploading it), so
 // that a data set the game would refuse is refused here with the same error.
@@ -106,7 +108,7 @@ std::string WorldTextureFile(int32_t i) { return "\\data\\Textures\\t" + std::to
 
 int32_t CountWorldTextures() {
   int32_t n = 0;
-  while (DataFileExists(AppDir + WorldTextureFile(n))) ++n;
+  while (DataFileExists(AppDir, WorldTextureFile(n))) ++n;
   return n;
 }
 
@@ -115,11 +117,27 @@ void InitGame() {
   AppDir = exe.substr(0, exe.find_last_of("/\\") + 1); // npos + 1 == 0: no directory part
   if (GraphicsEnabled) InitRenderer();
   FitWindowToScreen();
+  LoadWindowIcon();
   LoadModels();
   LoadTextures();
   StartMap();
   CheckLoadedData();
   Application.OnIdle = ShellHooks.FrameLoop;
+}
+
+// One of the sizes the content generator draws.
+const char* const WindowIconFile = "data\\icons\\vresk-64.png";
+
+void LoadWindowIcon() {
+  const std::string path = DataPath(WindowIconFile);
+  if (!DataFileExists(path)) return;
+  const TPicture icon = ReadPicture(path);
+  const size_t stride = static_cast<size_t>(icon.Width) * 4;
+  std::vector<uint8_t> topFirst;
+  topFirst.reserve(icon.Pixels.size());
+  for (size_t row = icon.Height; row-- > 0;)
+    topFirst.insert(topFirst.end(), icon.Pixels.begin() + row * stride, icon.Pixels.begin() + (row + 1) * stride);
+  SetWindowIcon(static_cast<int32_t>(icon.Width), static_cast<int32_t>(icon.Height), topFirst);
 }
 
 void LoadModels() {

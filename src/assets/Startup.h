@@ -29,6 +29,10 @@ struct TLoadedAssets {
 extern TLoadedAssets LoadedAssets;
 
 void InitGame();
+// The window's icon (a picture of the pack that need not be there): without
+// the file the window has none; a broken one throws TDataError naming it.
+extern const char* const WindowIconFile;
+void LoadWindowIcon();
 void LoadModels();
 void LoadTextures();
 void StartMap();

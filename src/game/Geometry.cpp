@@ -21,35 +21,111 @@ double AtanDegrees(double ratio) {
   return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);
 }
 
-// The extended-precision cosine of 0 .. pi/2 by series of our own: the C
-// libraries' cosl differ in the last bits (one takes the x87 instruction,
-// another reduces in software), which now and then changes the double that
-// is kept, and replays must give the same numbers on every system. Beyond
-// pi/4 it is the sine of the complement. Terms up to x^22 and x^23 leave an
-// error below 2^-70 there; the coefficients are folded by the compiler.
-constexpr int SeriesTerms = 12;
+// The extended-precision cosine, by arithmetic of our own: the C libraries'
+// cosl differ in the last bits (one takes the x87 instruction, another
+// reduces in software), which now and then changes the double that is kept,
+// and replays must give the same numbers on every system. It is carried out
+// in pairs of long doubles (about 128 bits), which come within 2^-40 of an
+// ulp of the cosine, and rounded once at the end: the result is the long
+// double nearest to the cosine unless that lies so close to halfway between
+// two long doubles (a sweep of the headings against a quad-precision
+// reference finds none).
 
-// (-1)^k / n! for n = 0 .. 2 * SeriesTerms - 1, k = n / 2.
-constexpr std::array<long double, 2 * SeriesTerms> SeriesCoefficients = [] {
-  std::array<long double, 2 * SeriesTerms> c{};
-  long double factorial = 1;
+// A number as the unevaluated sum Hi + Lo, |Lo| at most half an ulp of Hi.
+struct TWide {
+  long double Hi, Lo;
+};
+
+// a + b exactly, when |a| >= |b| or a is 0.
+constexpr TWide FastTwoSum(long double a, long double b) {
+  const long double s = a + b;
+  return {s, b - (s - a)};
+}
+
+// a + b exactly, whatever their sizes.
+constexpr TWide TwoSum(long double a, long double b) {
+  const long double s = a + b;
+  const long double bv = s - a;
+  return {s, (a - (s - bv)) + (b - bv)};
+}
+
+// a * b exactly: each factor is split into halves of 32 bits, whose products
+// a long double holds without rounding.
+constexpr TWide TwoProduct(long double a, long double b) {
+  constexpr long double Splitter = 4294967297.0L; // 2^32 + 1
+  const long double p = a * b;
+  const long double ta = Splitter * a, tb = Splitter * b;
+  const long double ah = ta - (ta - a), al = a - ah;
+  const long double bh = tb - (tb - b), bl = b - bh;
+  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+
+constexpr TWide WideMul(TWide a, TWide b) {
+  const TWide p = TwoProduct(a.Hi, b.Hi);
+  return FastTwoSum(p.Hi, p.Lo + (a.Hi * b.Lo + a.Lo * b.Hi));
+}
+
+constexpr TWide WideAdd(TWide a, TWide b) {
+  const TWide s = TwoSum(a.Hi, b.Hi);
+  return FastTwoSum(s.Hi, s.Lo + (a.Lo + b.Lo));
+}
+
+// a / n for a small whole number n.
+constexpr TWide WideDivide(TWide a, long double n) {
+  const long double q = a.Hi / n;
+  const TWide p = TwoProduct(q, n);
+  return FastTwoSum(q, (((a.Hi - p.Hi) - p.Lo) + a.Lo) / n);
+}
+
+// pi / 2 in three parts of 64 bits: the complement of an angle near pi / 2 is
+// small, and the error of pi / 2 rounded to one long double (2.5e-20) would
+// be a large part of it.
+constexpr long double HalfPiHi = 0xc90fdaa22168c235p-63L;
+constexpr long double HalfPiMid = -0xece675d1fc8f8cbbp-129L;
+constexpr long double HalfPiLo = -0xb7ed8fbbacc19c60p-194L;
+
+// Taylor series of cos t and of sin t / t in t^2, for |t| <= pi / 4: terms up
+// to t^28 and t^28 / 29!, the first omitted below 2^-117. The terms from
+// WideTerms on are below 2^-41 and are summed in plain long doubles, whose
+// rounding then costs less than 2^-104; the larger ones in pairs.
+constexpr int SeriesTerms = 15;
+constexpr int WideTerms = 7;
+
+// (-1)^k / n! for n = 0 .. 2 * SeriesTerms - 1, k = n / 2, folded by the compiler.
+constexpr std::array<TWide, 2 * SeriesTerms> SeriesCoefficients = [] {
+  std::array<TWide, 2 * SeriesTerms> c{};
+  TWide inverse{1, 0};
   for (int n = 0; n < 2 * SeriesTerms; ++n) {
-    if (n > 1) factorial *= n;
-    c[n] = ((n / 2) % 2 ? -1 : 1) / factorial;
+    if (n > 1) inverse = WideDivide(inverse, n);
+    c[n] = (n / 2) % 2 ? TWide{-inverse.Hi, -inverse.Lo} : inverse;
   }
   return c;
 }();
 
+// The sum over k of SeriesCoefficients[2k + odd] * t2^k, by Horner's rule.
+TWide Series(TWide t2, int odd) {
+  long double tail = 0;
+  for (int k = SeriesTerms - 1; k >= WideTerms; --k) tail = tail * t2.Hi + SeriesCoefficients[2 * k + odd].Hi;
+  TWide sum{tail, 0};
+  for (int k = WideTerms - 1; k >= 0; --k) sum = WideAdd(WideMul(sum, t2), SeriesCoefficients[2 * k + odd]);
+  return sum;
+}
+} // namespace
+
+// Up to pi / 4 the series of the cosine; beyond, the sine of the complement,
+// which is exact as a pair: HalfPiHi - x loses nothing for x >= HalfPiHi / 2.
 long double ExtendedCos(long double x) {
-  const bool complement = x > Pi / 4;
-  const long double t = complement ? Pi / 2 - x : x;
-  const long double t2 = t * t;
-  const int odd = complement ? 1 : 0;
-  long double sum = 0;
-  for (int k = SeriesTerms - 1; k >= 0; --k) sum = sum * t2 + SeriesCoefficients[2 * k + odd];
-  return complement ? sum * t : sum;
+  if (!(x > HalfPiHi / 2)) {
+    const TWide c = Series(TwoProduct(x, x), 0);
+    return c.Hi + c.Lo;
+  }
+  const TWide near = TwoSum(HalfPiHi - x, HalfPiMid);
+  const TWide t = FastTwoSum(near.Hi, near.Lo + HalfPiLo);
+  const TWide s = WideMul(t, Series(WideMul(t, t), 1));
+  return s.Hi + s.Lo;
 }
 
+namespace {
 // Cosine of an angle within one quadrant, through the extended-precision
 // factor, stored as a double.
 double QuadrantCos(double degrees) {
@@ -158,6 +234,20 @@ double FloorHeightAt(double X, double Z, double ProbeY) {
     if (d < Best && ProbeY >= FloorProbeHeight - d) {
       Best = d;
       FloorHitIndex = f.Piece;
+    }
+  });
+  return FloorProbeHeight - Best;
+}
+
+double WallTopHeightAt(double X, double Z, double ProbeY, int32_t& Piece) {
+  const TGLVectord3 Origin{X, FloorProbeHeight, Z};
+  const TGLVectord3 Down{0, -1, 0};
+  double Best = Miss;
+  ForEachWallTopFace(X, Z, [&](const TFloorFace& f) {
+    double d = RayHitsTriangle(f.V0, f.V1, f.V2, Origin, Down);
+    if (d < Best && ProbeY >= FloorProbeHeight - d) {
+      Best = d;
+      Piece = f.Piece;
     }
   });
   return FloorProbeHeight - Best;

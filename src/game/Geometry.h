@@ -9,6 +9,9 @@
 
 double VectorAngle(double DX, double DZ); // bearing from +Z towards +X, 0..360
 TGLVectord2 HeadingVector(double Angle);  // (cos, sin), exact on the axes
+// The cosine of 0 .. pi/2 rounded to the nearest long double, by arithmetic
+// of our own, so that every system gives the same bits (HeadingVector's).
+long double ExtendedCos(long double x);
 double DotProduct(TGLVectord3 A, TGLVectord3 B);
 TGLVectord3 CrossProduct(TGLVectord3 A, TGLVectord3 B);
 // Distance along Direction to the triangle, 999 for a miss, NaN for NaN input.
@@ -16,6 +19,15 @@ double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVector
                        TGLVectord3 Direction);
 // Height of the highest floor face under (X, Z) not above ProbeY; -899 if none.
 double FloorHeightAt(double X, double Z, double ProbeY);
+// How far above its feet the height step finds a floor to step onto: the
+// probe height it passes is the feet plus this. Wall collision holds a step
+// that would walk in under a floor face higher than that.
+constexpr double PlayerStepUp = 0.2;
+constexpr double MonsterStepUp = 0.3;
+// Height of the highest horizontal face of a wall piece (the top of a wall)
+// under (X, Z) not above ProbeY, -899 if none, with the same ray and tie rule
+// as FloorHeightAt; Piece is set to its piece when one is found.
+double WallTopHeightAt(double X, double Z, double ProbeY, int32_t& Piece);
 // The piece FloorHeightAt(X, Z, ProbeY) would accept, -1 if none, for callers
 // outside gameplay (the scenery tints): FloorHitIndex is left as it was.
 int32_t FloorPieceAt(double X, double Z, double ProbeY);

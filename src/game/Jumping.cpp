@@ -15,9 +15,7 @@
 
 namespace {
 constexpr double MaxDescent = 0.02; // units per millisecond
-constexpr double PlayerStepUp = 0.2;
 constexpr double PlayerStepDown = 0.1;
-constexpr double MonsterStepUp = 0.3;
 constexpr double MonsterStepDown = 0.2;
 constexpr double HarmlessDrop = 5;
 
@@ -41,6 +39,20 @@ int64_t FallDamage(double drop) {
   double points = std::nearbyint((drop - HarmlessDrop) * 10);
   if (!(points < 1e12)) points = 1e12;
   return static_cast<int64_t>(points);
+}
+
+// The floor an actor stands on: the highest floor face or wall top under
+// (X, Z) not above ProbeY. A wall's top holds whoever comes down on it, as
+// a floor does; otherwise a jump that clears a wall would end inside it. The
+// piece is recorded in FloorHitIndex; a wall top counts only where it is
+// higher than the floor, so a floor laid on a wall's top keeps its piece.
+double StandingHeight(double X, double Z, double ProbeY) {
+  const double floor = FloorHeightAt(X, Z, ProbeY);
+  int32_t piece = -1;
+  const double top = WallTopHeightAt(X, Z, ProbeY, piece);
+  if (!(top > floor)) return floor;
+  FloorHitIndex = piece;
+  return top;
 }
 
 uint32_t HeightClockLag = 0;
@@ -115,7 +127,7 @@ void CheckJumpKey() {
 void UpdatePlayerHeight() {
   // Probed from the height before this frame's lookup: a fast fall still finds
   // the floor it passes, and a rising jump can end on a ledge.
-  double floor = FloorHeightAt(PlayerX, PlayerZ, PlayerY + PlayerStepUp);
+  double floor = StandingHeight(PlayerX, PlayerZ, PlayerY + PlayerStepUp);
   PlayerFloorIndex = FloorHitIndex;
 
   if (IsJumping) {
@@ -142,7 +154,7 @@ void UpdatePlayerHeight() {
 
 void UpdateMonsterHeight(TMultiOb& Monster) {
   TGLVectord3& P = Monster.Position;
-  double floor = FloorHeightAt(P.X, P.Z, P.Y + MonsterStepUp);
+  double floor = StandingHeight(P.X, P.Z, P.Y + MonsterStepUp);
   Monster.FloorIndex = FloorHitIndex;
 
   if (Monster.Falling) {

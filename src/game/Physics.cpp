@@ -1,6 +1,6 @@
 // Wall collision is horizontal only: an actor is held 0.2 from the plane of
 // every wall face that a short probe along the face's horizontal normal (both
-// ways) reaches.
+// ways) reaches, and no step takes it through a wall face (docs/gameplay.md).
 #include "game/Physics.h"
 
 #include <cmath>
@@ -16,6 +16,14 @@ namespace {
 constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;
+// How near an edge or a corner of a face a way may pass and still meet it.
+constexpr double Hair = 1e-9;
+// Holds by faces met on the way after the pushes, before an actor that the
+// faces would still let through is left where its step began.
+constexpr int MaxHolds = 4;
+// The ray test's limit below which a probe runs parallel to a face: for a
+// probe along a face's horizontal normal, the length of that normal.
+constexpr double ParallelLimit = 1e-6;
 
 bool Counts(double t) { return t > 0 && t <= Reach; }
 
@@ -25,6 +33,7 @@ struct TWallProbe {
   double Ox, Oz, FeetY;
   const double* Heights;
   int HeightCount;
+  double StepUp; // the highest floor above the feet that the actor steps onto
 };
 
 // The probes of one face: along its normal, then against it. OnPush runs
@@ -49,22 +58,118 @@ void ProbeFace(const TWallFace& f, const TWallProbe& probe, double& X, double& Z
   }
 }
 
-// The wall test of one actor. Every face is probed from where the actor stood
-// when its step began, so the pushes of several faces add up; a push depends
-// on the faces before it, so faces are taken in piece and face order.
+// Where the horizontal way from (Sx, Sz) to (X, Z) at height H passes
+// through the face: Along is the share of the way at the face (0 < Along <= 1,
+// arriving on the plane counts), Side the sign of the side it came from. An
+// edge or a corner of the face counts as the face, within a hair, so that a
+// way through a corner shared by two faces passes through one of them.
+bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z, double H, double& Along,
+                   double& Side) {
+  const TGLVectord3 E1{f.V1.X - f.V0.X, f.V1.Y - f.V0.Y, f.V1.Z - f.V0.Z};
+  const TGLVectord3 E2{f.V2.X - f.V0.X, f.V2.Y - f.V0.Y, f.V2.Z - f.V0.Z};
+  const TGLVectord3 n = CrossProduct(E1, E2);
+  const double dS = n.X * (Sx - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Sz - f.V0.Z);
+  const double dE = n.X * (X - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Z - f.V0.Z);
+  // Only a way that begins off the plane has a side it came from.
+  if (!(dS != 0) || (dS > 0 ? dE > 0 : dE < 0)) return false;
+  // A face the probes take as parallel to them never holds either.
+  if (!(std::sqrt(n.X * n.X + n.Z * n.Z) >= ParallelLimit)) return false;
+  Along = dS / (dS - dE);
+  if (!(Along > 0 && Along <= 1)) return false;
+  const TGLVectord3 P{Sx + (X - Sx) * Along, H, Sz + (Z - Sz) * Along};
+  // P lies within the triangle when it is on the inner side of each edge.
+  const double nLength = std::sqrt(DotProduct(n, n));
+  const TGLVectord3* corners[3] = {&f.V0, &f.V1, &f.V2};
+  for (int i = 0; i < 3; ++i) {
+    const TGLVectord3& A = *corners[i];
+    const TGLVectord3& B = *corners[(i + 1) % 3];
+    const TGLVectord3 edge{B.X - A.X, B.Y - A.Y, B.Z - A.Z};
+    const double inner = DotProduct(n, CrossProduct(edge, {P.X - A.X, P.Y - A.Y, P.Z - A.Z}));
+    if (!(inner >= -Hair * nLength * std::sqrt(DotProduct(edge, edge)))) return false;
+  }
+  Side = dS > 0 ? 1 : -1;
+  return true;
+}
+
+// After the pushes: a face that the way from where the step began (Sx, Sz)
+// to where the actor now stands passes through holds the actor 0.2 in front
+// of it on the side it came from, as a push does. Wall faces hold at the
+// probe heights (beside a convex corner neither face's probe reaches, and a
+// face below the probes while the feet come down is out of reach, so the
+// pushes alone can leave the actor behind a face); floor faces that are not
+// level (a slope, a riser) hold just above the height the actor steps up to,
+// where the height step would not find them and the actor would walk in
+// under them. The face met first on the way holds first; then the way is
+// tested again. Where the faces still let the actor through after a few
+// holds, it stays where the step began. OnPush runs once per hold.
 template <class TOnPush>
-void PushFromWalls(double& X, double& Z, double FeetY, const double* ProbeHeights, int ProbeCount,
-                   TOnPush OnPush) {
-  const TWallProbe probe{X, Z, FeetY, ProbeHeights, ProbeCount};
+void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe& probe, TOnPush& OnPush) {
+  // No way, no face passed through (an actor standing still).
+  if (Sx == X && Sz == Z) return;
+  for (int hold = 0; hold <= MaxHolds; ++hold) {
+    // A copy: the faces of a map without an index are visited in one buffer.
+    TWallFace first{};
+    bool found = false;
+    double firstAlong = 2, firstSide = 0, firstH = 0;
+    auto consider = [&](const TWallFace& f, double H) {
+      double along, side;
+      if (PassesThrough(f, Sx, Sz, X, Z, H, along, side) && along < firstAlong) {
+        first = f;
+        found = true;
+        firstAlong = along;
+        firstSide = side;
+        firstH = H;
+      }
+    };
+    ForEachWallFaceAlong(Sx, Sz, X, Z, probe.FeetY, [&](const TWallFace& f) {
+      for (int k = 0; k < probe.HeightCount; ++k)
+        consider(f, probe.FeetY + probe.Heights[k]);
+    });
+    const double above = probe.FeetY + probe.StepUp + Hair;
+    ForEachFloorSideAlong(Sx, Sz, X, Z, [&](const TWallFace& f) { consider(f, above); });
+    if (!found) return;
+    if (hold == MaxHolds) {
+      X = Sx;
+      Z = Sz;
+      OnPush();
+      return;
+    }
+    // Horizontal distance from the plane along the face's unit normal.
+    const TWallFace& f = first;
+    const TGLVectord3 n = CrossProduct({f.V1.X - f.V0.X, f.V1.Y - f.V0.Y, f.V1.Z - f.V0.Z},
+                                       {f.V2.X - f.V0.X, f.V2.Y - f.V0.Y, f.V2.Z - f.V0.Z});
+    const double L = n.X * f.Nx + n.Z * f.Nz; // the length of n's horizontal part
+    const double from = (n.X * (X - f.V0.X) + n.Y * (firstH - f.V0.Y) + n.Z * (Z - f.V0.Z)) / L;
+    const double move = firstSide * Reach - from;
+    X += move * f.Nx;
+    Z += move * f.Nz;
+    OnPush();
+  }
+}
+
+// The wall test of one actor whose step began at (FromX, FromZ). Every face
+// is probed from where the actor stood when its wall test began, so the
+// pushes of several faces add up; a push depends on the faces before it, so
+// faces are taken in piece and face order. Then no face may have been passed
+// through.
+template <class TOnPush>
+void PushFromWalls(double& X, double& Z, double FromX, double FromZ, double FeetY, const double* ProbeHeights,
+                   int ProbeCount, double StepUp, TOnPush OnPush) {
+  const TWallProbe probe{X, Z, FeetY, ProbeHeights, ProbeCount, StepUp};
   ForEachWallFace(probe.Ox, probe.Oz, FeetY,
                   [&](const TWallFace& f) { ProbeFace(f, probe, X, Z, OnPush); });
+  HoldOnItsSide(FromX, FromZ, X, Z, probe, OnPush);
+}
+
+const double PlayerProbes[] = {PlayerKnee, PlayerHead};
+const double MonsterProbes[] = {MonsterProbe};
+
+void PlayerWallStep(double FromX, double FromZ) {
+  PushFromWalls(PlayerX, PlayerZ, FromX, FromZ, PlayerY, PlayerProbes, 2, PlayerStepUp, [] { IsMoving = false; });
 }
 } // namespace
 
-void PushPlayerFromWalls() {
-  static const double heights[] = {PlayerKnee, PlayerHead};
-  PushFromWalls(PlayerX, PlayerZ, PlayerY, heights, 2, [] { IsMoving = false; });
-}
+void PushPlayerFromWalls() { PlayerWallStep(PlayerX - PlayerWalkX, PlayerZ - PlayerWalkZ); }
 
 int WalkSteps(double WalkX, double WalkZ) {
   const double length = std::sqrt(WalkX * WalkX + WalkZ * WalkZ);
@@ -89,8 +194,8 @@ uint32_t PartLag(int k, int n) {
 // and moved in WalkSteps equal parts, Settle (wall push and height step)
 // running after each, on a height clock that reaches the frame's time with
 // the last part. Where no wall pushes, the actor ends exactly where the
-// single step put it. Settle returns true when it has turned the rest of the
-// walk (StepX, StepZ) into another direction.
+// single step put it. Settle gets where the part began and returns true when
+// it has turned the rest of the walk (StepX, StepZ) into another direction.
 template <class TSettle>
 void WalkInParts(double& X, double& Z, double WalkX, double WalkZ, TSettle Settle) {
   const int n = WalkSteps(WalkX, WalkZ);
@@ -105,7 +210,12 @@ void WalkInParts(double& X, double& Z, double WalkX, double WalkZ, TSettle Settl
 
   double pushX = 0, pushZ = 0; // what the walls have added so far
   bool straight = true;        // still on the walk as planned
+  double partX = fromX, partZ = fromZ; // where the part begins
   for (int k = 1; k <= n; ++k) {
+    if (k > 1) {
+      partX = X;
+      partZ = Z;
+    }
     if (!straight) {
       X += stepX;
       Z += stepZ;
@@ -118,7 +228,7 @@ void WalkInParts(double& X, double& Z, double WalkX, double WalkZ, TSettle Settl
     }
     const double beforeX = X, beforeZ = Z;
     SetHeightClockLag(PartLag(k, n));
-    if (Settle(stepX, stepZ)) straight = false;
+    if (Settle(partX, partZ, stepX, stepZ)) straight = false;
     pushX += X - beforeX;
     pushZ += Z - beforeZ;
   }
@@ -134,8 +244,8 @@ void PlayerPhysics() {
     PushPlayerFromWalls();
     UpdatePlayerHeight();
   } else {
-    WalkInParts(PlayerX, PlayerZ, PlayerWalkX, PlayerWalkZ, [](double&, double&) {
-      PushPlayerFromWalls();
+    WalkInParts(PlayerX, PlayerZ, PlayerWalkX, PlayerWalkZ, [](double fromX, double fromZ, double&, double&) {
+      PlayerWallStep(fromX, fromZ);
       UpdatePlayerHeight();
       return false;
     });
@@ -144,15 +254,15 @@ void PlayerPhysics() {
 }
 
 void MonsterPhysics(TMultiOb& M) {
-  static const double heights[] = {MonsterProbe};
   auto turnAway = [&M] { M.Rotation.Y = (M.Rotation.Y + 150) + Random(60); };
+  TGLVectord3& P = M.Position;
   if (WalkSteps(M.WalkX, M.WalkZ) == 1) {
-    PushFromWalls(M.Position.X, M.Position.Z, M.Position.Y, heights, 1, turnAway);
+    PushFromWalls(P.X, P.Z, P.X - M.WalkX, P.Z - M.WalkZ, P.Y, MonsterProbes, 1, MonsterStepUp, turnAway);
     UpdateMonsterHeight(M);
   } else {
-    WalkInParts(M.Position.X, M.Position.Z, M.WalkX, M.WalkZ, [&](double& stepX, double& stepZ) {
+    WalkInParts(P.X, P.Z, M.WalkX, M.WalkZ, [&](double fromX, double fromZ, double& stepX, double& stepZ) {
       const double heading = M.Rotation.Y;
-      PushFromWalls(M.Position.X, M.Position.Z, M.Position.Y, heights, 1, turnAway);
+      PushFromWalls(P.X, P.Z, fromX, fromZ, P.Y, MonsterProbes, 1, MonsterStepUp, turnAway);
       UpdateMonsterHeight(M);
       if (M.Rotation.Y == heading) return false;
       // Turned away by a wall, it walks the rest of the frame on its new

@@ -196,8 +196,8 @@ void BuildSpatialIndex() {
   index->MapSerial = GameMap->Serial;
   index->PieceCount = GameMap->Objects.size();
 
-  std::vector<TFaceGrid::TBounds> floorBounds, wallBounds;
-  std::vector<bool> floorInGrid, wallInGrid;
+  std::vector<TFaceGrid::TBounds> floorBounds, wallBounds, topBounds, sideBounds;
+  std::vector<bool> floorInGrid, wallInGrid, topInGrid, sideInGrid;
   const auto& pieces = GameMap->Objects;
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i]) continue;
@@ -208,6 +208,17 @@ void BuildSpatialIndex() {
       if (!GetFaceCorners(piece, face, V0, V1, V2)) continue;
       TFaceGrid::TBounds b{};
       if (piece.PieceKind == FloorPiece) {
+        double Nx, Nz;
+        TFaceGrid::TBounds sb{};
+        if (WallFaceNormal(V0, V1, V2, Nx, Nz)) {
+          // Its side view, for the ways that may cross it.
+          const TPlace side = Place(V0, V1, V2, {Nx, 0, Nz}, 0, sb);
+          if (side != TPlace::Never) {
+            index->FloorSideFaces.push_back({V0, V1, V2, Nx, Nz});
+            sideBounds.push_back(sb);
+            sideInGrid.push_back(side == TPlace::Grid);
+          }
+        }
         const TPlace place = Place(V0, V1, V2, {0, -1, 0}, 0, b);
         if (place == TPlace::Never) continue;
         index->FloorFaces.push_back({V0, V1, V2, static_cast<int32_t>(i)});
@@ -215,7 +226,15 @@ void BuildSpatialIndex() {
         floorInGrid.push_back(place == TPlace::Grid);
       } else {
         double Nx, Nz;
-        if (!WallFaceNormal(V0, V1, V2, Nx, Nz)) continue;
+        if (!WallFaceNormal(V0, V1, V2, Nx, Nz)) {
+          // A face that never pushes is a top, found by the vertical ray.
+          const TPlace place = Place(V0, V1, V2, {0, -1, 0}, 0, b);
+          if (place == TPlace::Never) continue;
+          index->WallTopFaces.push_back({V0, V1, V2, static_cast<int32_t>(i)});
+          topBounds.push_back(b);
+          topInGrid.push_back(place == TPlace::Grid);
+          continue;
+        }
         // The reverse probe has the same determinant with the sign changed.
         const TPlace place = Place(V0, V1, V2, {Nx, 0, Nz}, WallReach, b);
         if (place == TPlace::Never) continue;
@@ -227,9 +246,13 @@ void BuildSpatialIndex() {
   }
   // Face ids are 32-bit; a map beyond that is simply scanned.
   constexpr size_t MaxFaces = std::numeric_limits<uint32_t>::max();
-  if (index->FloorFaces.size() >= MaxFaces || index->WallFaces.size() >= MaxFaces) return;
+  if (index->FloorFaces.size() >= MaxFaces || index->WallFaces.size() >= MaxFaces ||
+      index->WallTopFaces.size() >= MaxFaces || index->FloorSideFaces.size() >= MaxFaces)
+    return;
   index->Floors.Build(std::move(floorBounds), floorInGrid);
   index->Walls.Build(std::move(wallBounds), wallInGrid);
+  index->WallTops.Build(std::move(topBounds), topInGrid);
+  index->FloorSides.Build(std::move(sideBounds), sideInGrid);
   Index = std::move(index);
 }
 

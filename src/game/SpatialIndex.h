@@ -3,6 +3,8 @@
 // StartMap builds it once per map; Geometry and Physics query it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -76,6 +78,52 @@ public:
     }
   }
 
+  // Calls Visit(id) once for every face that may be hit from a point of the
+  // rectangle [X0, X1] x [Z0, Z1], in ascending id order: the faces of the
+  // cells it covers whose bounds overlap it, merged with Always. The bounds
+  // must be finite.
+  template <class TVisit>
+  void ForEachCandidateIn(double X0, double X1, double Z0, double Z1, TVisit&& Visit) const {
+    std::vector<uint32_t>& ids = Scratch;
+    ids.clear();
+    if (X1 >= MinX && X0 <= MaxX && Z1 >= MinZ && Z0 <= MaxZ) {
+      const int32_t cx0 = CellOf(std::max(X0 - MinX, 0.0), CellsX), cx1 = CellOf(std::min(X1, MaxX) - MinX, CellsX);
+      const int32_t cz0 = CellOf(std::max(Z0 - MinZ, 0.0), CellsZ), cz1 = CellOf(std::min(Z1, MaxZ) - MinZ, CellsZ);
+      if (cx0 == cx1 && cz0 == cz1) {
+        // One cell, whose list is in id order already: merged as it stands.
+        const size_t cell = Cell(cx0, cz0);
+        const uint32_t *a = CellFaces.data() + CellStart[cell], *aEnd = CellFaces.data() + CellStart[cell + 1];
+        const uint32_t *b = Always.data(), *bEnd = b + Always.size();
+        while (a != aEnd || b != bEnd) {
+          if (b == bEnd || (a != aEnd && *a < *b)) {
+            const uint32_t id = *a++;
+            const TBounds& r = Bounds[id];
+            if (X1 < r.X0 || X0 > r.X1 || Z1 < r.Z0 || Z0 > r.Z1) continue;
+            Visit(id);
+          } else {
+            Visit(*b++);
+          }
+        }
+        return;
+      }
+      for (int32_t z = cz0; z <= cz1; ++z)
+        for (int32_t x = cx0; x <= cx1; ++x) {
+          const size_t cell = Cell(x, z);
+          for (uint32_t k = CellStart[cell]; k < CellStart[cell + 1]; ++k) {
+            const uint32_t id = CellFaces[k];
+            const TBounds& r = Bounds[id];
+            if (X1 < r.X0 || X0 > r.X1 || Z1 < r.Z0 || Z0 > r.Z1) continue;
+            ids.push_back(id);
+          }
+        }
+    }
+    ids.insert(ids.end(), Always.begin(), Always.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Visit must not query the grid again: the list is the grid's own.
+    for (uint32_t id : ids) Visit(id);
+  }
+
   // Bins the faces: bounds[id] holds the widened bounds of a face with
   // inGrid[id] set; the others go into Always.
   void Build(std::vector<TBounds> bounds, const std::vector<bool>& inGrid);
@@ -110,6 +158,7 @@ private:
   std::vector<uint32_t> CellFaces;
   std::vector<uint32_t> Always;
   std::vector<TBounds> Bounds;
+  mutable std::vector<uint32_t> Scratch; // ForEachCandidateIn's list, kept for its capacity
 };
 
 struct TSpatialIndex {
@@ -119,6 +168,14 @@ struct TSpatialIndex {
   TFaceGrid Floors;
   std::vector<TWallFace> WallFaces;
   TFaceGrid Walls;
+  // The horizontal faces of the wall pieces, which never push: the tops an
+  // actor stands on.
+  std::vector<TFloorFace> WallTopFaces;
+  TFaceGrid WallTops;
+  // The floor faces with a horizontal normal: slopes and risers, which hold
+  // a step that would go in under them.
+  std::vector<TWallFace> FloorSideFaces;
+  TFaceGrid FloorSides;
 };
 
 // The index of the map in play when UseSpatialIndex is on and one was built
@@ -136,11 +193,7 @@ inline bool IndexablePoint(double v) { return v > -1e150 && v < 1e150; }
 // give the same results; the mechanics read their faces only through these.
 // Wall faces without a horizontal normal never push and are left out.
 template <class TVisit>
-void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
-  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
-    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->FloorFaces[id]); });
-    return;
-  }
+void ForEachFloorFaceOfMap(TVisit&& Visit) {
   if (!GameMap) return;
   const auto& pieces = GameMap->Objects;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -153,12 +206,37 @@ void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
 }
 
 template <class TVisit>
-void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
-  if (const TSpatialIndex* index = ActiveSpatialIndex();
-      index && IndexablePoint(X) && IndexablePoint(Z) && IndexablePoint(FeetY)) {
-    index->Walls.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallFaces[id]); });
+void ForEachFloorFace(double X, double Z, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
+    index->Floors.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->FloorFaces[id]); });
     return;
   }
+  ForEachFloorFaceOfMap(Visit);
+}
+
+// The horizontal faces of the wall pieces that the vertical ray under (X, Z)
+// must test, in piece and face order, as ForEachFloorFace for floors.
+template <class TVisit>
+void ForEachWallTopFace(double X, double Z, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(X) && IndexablePoint(Z)) {
+    index->WallTops.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallTopFaces[id]); });
+    return;
+  }
+  if (!GameMap) return;
+  const auto& pieces = GameMap->Objects;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i] || pieces[i]->PieceKind != WallPiece) continue;
+    TFloorFace f;
+    f.Piece = static_cast<int32_t>(i);
+    double Nx, Nz;
+    for (const TFace& face : pieces[i]->Faces)
+      if (GetFaceCorners(*pieces[i], face, f.V0, f.V1, f.V2) && !WallFaceNormal(f.V0, f.V1, f.V2, Nx, Nz)) Visit(f);
+  }
+}
+
+// Every wall face of GameMap with a horizontal normal, in piece and face order.
+template <class TVisit>
+void ForEachWallFaceOfMap(TVisit&& Visit) {
   if (!GameMap) return;
   for (const auto& piece : GameMap->Objects) {
     if (!piece || piece->PieceKind != WallPiece) continue;
@@ -166,4 +244,53 @@ void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
     for (const TFace& face : piece->Faces)
       if (GetFaceCorners(*piece, face, f.V0, f.V1, f.V2) && WallFaceNormal(f.V0, f.V1, f.V2, f.Nx, f.Nz)) Visit(f);
   }
+}
+
+template <class TVisit>
+void ForEachWallFace(double X, double Z, double FeetY, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex();
+      index && IndexablePoint(X) && IndexablePoint(Z) && IndexablePoint(FeetY)) {
+    index->Walls.ForEachCandidate(X, Z, [&](uint32_t id) { Visit(index->WallFaces[id]); });
+    return;
+  }
+  ForEachWallFaceOfMap(Visit);
+}
+
+// The faces of one grid that a way from (X0, Z0) to (X1, Z1) may meet,
+// through Visit(id); false when the way cannot use the index. The rectangle
+// is widened a little beyond the way's, more than any tolerance a test of the
+// way against a face allows and than its rounding.
+template <class TVisit>
+bool ForEachIndexedFaceAlong(const TFaceGrid& grid, double X0, double Z0, double X1, double Z1, TVisit&& Visit) {
+  if (!IndexablePoint(X0) || !IndexablePoint(Z0) || !IndexablePoint(X1) || !IndexablePoint(Z1)) return false;
+  const double pad = 1e-6 + 1e-12 * std::max({std::fabs(X0), std::fabs(Z0), std::fabs(X1), std::fabs(Z1)});
+  grid.ForEachCandidateIn(std::min(X0, X1) - pad, std::max(X0, X1) + pad, std::min(Z0, Z1) - pad,
+                          std::max(Z0, Z1) + pad, Visit);
+  return true;
+}
+
+// The wall faces that the way from (X0, Z0) to (X1, Z1) of an actor with its
+// feet at FeetY may pass through or come within a probe's reach of, in piece
+// and face order, each once: as ForEachWallFace, for every point of the way.
+template <class TVisit>
+void ForEachWallFaceAlong(double X0, double Z0, double X1, double Z1, double FeetY, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && IndexablePoint(FeetY) &&
+      ForEachIndexedFaceAlong(index->Walls, X0, Z0, X1, Z1, [&](uint32_t id) { Visit(index->WallFaces[id]); }))
+    return;
+  ForEachWallFaceOfMap(Visit);
+}
+
+// The floor faces that are not level (slopes, risers), with their horizontal
+// normals, that the way from (X0, Z0) to (X1, Z1) may cross, in piece and
+// face order, each once.
+template <class TVisit>
+void ForEachFloorSideAlong(double X0, double Z0, double X1, double Z1, TVisit&& Visit) {
+  if (const TSpatialIndex* index = ActiveSpatialIndex(); index && ForEachIndexedFaceAlong(
+                                                             index->FloorSides, X0, Z0, X1, Z1,
+                                                             [&](uint32_t id) { Visit(index->FloorSideFaces[id]); }))
+    return;
+  ForEachFloorFaceOfMap([&](const TFloorFace& f) {
+    TWallFace side{f.V0, f.V1, f.V2, 0, 0};
+    if (WallFaceNormal(f.V0, f.V1, f.V2, side.Nx, side.Nz)) Visit(side);
+  });
 }

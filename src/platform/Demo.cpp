@@ -2,13 +2,22 @@
 // checks, and the digest of a data pack.
 #include "platform/Demo.h"
 
+#include "platform/FileWrite.h"
+
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
-namespace fs = std::filesystem;
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+
+#include "platform/Win32.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -113,35 +122,32 @@ public:
   size_t Pos = 0;
 };
 
+// A recorded size the game could not have read: a side beyond the largest
+// window (or below zero, which no display reports).
+void CheckSize(int32_t w, int32_t h, const char* what, const std::string& name, size_t at) {
+  if (w >= 0 && w <= MaxWindowSide && h >= 0 && h <= MaxWindowSide) return;
+  throw TDemoError(name + ": damaged demo: " + what + " size " + std::to_string(w) + " x " + std::to_string(h) +
+                   " at byte " + std::to_string(at) + " (each side 0 to " + std::to_string(MaxWindowSide) + ")");
+}
+
+// A file that ends before its end record: the recording was cut off (the
+// game was killed, or the machine lost power). Every turn followed by the
+// start of another is whole; the last one may not be and is dropped.
+TDemo CutOff(TDemo demo, const std::string& name) {
+  if (demo.TurnStart.size() < 2)
+    throw TDemoError(name + ": truncated demo: it ends before its first whole turn");
+  demo.Records.resize(demo.TurnStart.back());
+  demo.TurnStart.pop_back();
+  const size_t last = demo.TurnStart.size() - 1;
+  demo.Cut = true;
+  demo.Warning = name + ": the recording was cut off (the demo has no end record); it plays up to its last whole turn, turn " +
+                 std::to_string(last);
+  return demo;
+}
+
 } // namespace
 
 uint32_t DemoChecksum(const char* bytes, size_t size) { return Crc32(0, bytes, size); }
-
-uint64_t DataPackDigest(const std::string& dir) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  auto mix = [&h](const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      h ^= static_cast<uint8_t>(p[i]);
-      h *= 0x100000001b3ULL;
-    }
-  };
-  const fs::path root = fs::path(dir) / "data";
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), root, ec).generic_string());
-  std::sort(files.begin(), files.end());
-  std::vector<char> buffer(1 << 16);
-  for (const std::string& f : files) {
-    mix(f.c_str(), f.size() + 1);
-    std::ifstream in(root / f, std::ios::binary);
-    while (in) {
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      mix(buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-  }
-  return h;
-}
 
 TDemo ParseDemo(const std::string& bytes, const std::string& name) {
   if (bytes.size() > MaxDemoBytes)
@@ -167,15 +173,22 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
   r.Pos += settings;
 
   demo.TurnStart.push_back(0);
+  size_t events = 0; // key-down and close events in the current turn
   for (;;) {
     const size_t at = r.Pos;
+    if (at == bytes.size()) return CutOff(std::move(demo), name);
     const auto tag = static_cast<TDemoTag>(r.Get(1, "a record"));
     const int size = PayloadSize(tag);
     if (size < 0)
       throw TDemoError(name + ": damaged demo: unknown record type " + std::to_string(static_cast<int>(tag)) +
                        " at byte " + std::to_string(at));
-    if (bytes.size() - r.Pos < static_cast<size_t>(size))
-      throw TDemoError(name + ": truncated demo: the file ends inside a record at byte " + std::to_string(at));
+    if (bytes.size() - r.Pos < static_cast<size_t>(size)) return CutOff(std::move(demo), name);
+    if (tag == TDemoTag::KeyDown || tag == TDemoTag::Close) {
+      if (++events > MaxEventsPerTurn)
+        throw TDemoError(name + ": damaged demo: more than " + std::to_string(MaxEventsPerTurn) +
+                         " key and close events in turn " + std::to_string(demo.TurnStart.size() - 1) +
+                         " (at byte " + std::to_string(at) + ")");
+    }
     TDemoRecord rec;
     rec.Tag = tag;
     auto flag = [&](uint64_t v, const char* what) {
@@ -185,7 +198,10 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
       return static_cast<uint8_t>(v);
     };
     switch (tag) {
-    case TDemoTag::Turn: demo.TurnStart.push_back(demo.Records.size()); continue;
+    case TDemoTag::Turn:
+      demo.TurnStart.push_back(demo.Records.size());
+      events = 0;
+      continue;
     case TDemoTag::End: {
       const uint64_t turns = r.Get(4, "the end record");
       const uint32_t expected = Crc32(0, bytes.data(), r.Pos);
@@ -210,11 +226,13 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
     case TDemoTag::Screen:
       rec.A = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
       rec.B = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
+      if (tag == TDemoTag::Screen) CheckSize(rec.A, rec.B, "screen", name, at);
       break;
     case TDemoTag::Active:
     case TDemoTag::Minimised: rec.Value = flag(r.Get(1, ""), "window state"); break;
     case TDemoTag::Window:
       for (int32_t* v : {&rec.A, &rec.B, &rec.C, &rec.D}) *v = static_cast<int32_t>(static_cast<uint32_t>(r.Get(4, "")));
+      CheckSize(rec.C, rec.D, "window", name, at);
       break;
     case TDemoTag::KeyDown:
       rec.Key = static_cast<uint16_t>(r.Get(2, ""));
@@ -226,19 +244,87 @@ TDemo ParseDemo(const std::string& bytes, const std::string& name) {
   }
 }
 
-TDemo ReadDemo(const std::string& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw TDemoError(path + ": no such demo file");
-  const auto size = fs::file_size(path, ec);
-  if (!ec && size > MaxDemoBytes)
+namespace {
+
+// What an entry that is not a regular file is, for the message.
+std::string NotAFile(unsigned mode) {
+#ifdef _WIN32
+  if ((mode & _S_IFMT) == _S_IFDIR) return "a directory";
+#else
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+#endif
+  return "not a regular file";
+}
+
+// The file's bytes, at most MaxDemoBytes of them, read through a descriptor
+// opened without waiting (a FIFO never blocks the open) and checked to be a
+// regular file before anything is read.
+std::string DemoFileBytes(const std::string& path) {
+#ifdef _WIN32
+  const int fd = ::_wopen(WidePath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+#endif
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) throw TDemoError(path + ": no such demo file");
+    throw TDemoError(path + ": cannot open the demo: " + std::strerror(error));
+  }
+#ifdef _WIN32
+  const auto readSome = [fd](char* to, size_t n) { return ::_read(fd, to, static_cast<unsigned>(n)); };
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::_close(Fd); }
+  } closer{fd};
+#else
+  const auto readSome = [fd](char* to, size_t n) { return ::read(fd, to, n); };
+  struct TCloser {
+    int Fd;
+    ~TCloser() { ::close(Fd); }
+  } closer{fd};
+#endif
+#ifdef _WIN32
+  struct _stat64 st {};
+  const bool stated = ::_fstat64(fd, &st) == 0;
+  const bool regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st {};
+  const bool stated = ::fstat(fd, &st) == 0;
+  const bool regular = S_ISREG(st.st_mode);
+#endif
+  if (!stated) throw TDemoError(path + ": cannot read the demo: " + std::strerror(errno));
+  if (!regular) throw TDemoError(path + ": not a demo file: it is " + NotAFile(static_cast<unsigned>(st.st_mode)));
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size > MaxDemoBytes)
     throw TDemoError(path + ": demo too large (" + std::to_string(size) + " bytes; at most " +
                      std::to_string(MaxDemoBytes) + ")");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw TDemoError(path + ": cannot read the demo");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return ParseDemo(s.str(), path);
+  // Room for the size the file gives and one byte more, grown as needed up
+  // to one byte past the limit: a file that grows while it is read (or says
+  // less than it holds, as /proc does) is read only so far, and the parser
+  // refuses what is over the limit.
+  std::string bytes(static_cast<size_t>(size) + 1, '\0');
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (bytes.size() > MaxDemoBytes) break;
+      bytes.resize(std::min<size_t>(bytes.size() * 2, MaxDemoBytes + 1));
+    }
+    const auto n = readSome(bytes.data() + used, std::min<size_t>(bytes.size() - used, 1u << 20));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw TDemoError(path + ": cannot read the demo: " + std::strerror(errno));
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
 }
+
+} // namespace
+
+TDemo ReadDemo(const std::string& path) { return ParseDemo(DemoFileBytes(path), path); }
 
 std::string DemoBytes(const TDemo& demo) {
   std::string out = HeaderBytes(demo.Header);
@@ -255,20 +341,44 @@ std::string DemoBytes(const TDemo& demo) {
 
 // ---- recorder
 
+const TFileKind& DemoFileKind() {
+  static const TFileKind kind = FileKindWithMagic("a demo", std::string(Magic, sizeof Magic));
+  return kind;
+}
+
 TDemoRecorder::TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path,
                              const TDemoHeader& header)
     : TForwardingBackend(std::move(inner)), Path(path) {
-  File = std::fopen(path.c_str(), "wb");
-  if (!File) throw TDemoError(path + ": cannot create the demo file: " + std::strerror(errno));
+  // Only a new file or a demo is written over, and never a FIFO or a device.
+  TWriteRules rules;
+  rules.Kind = &DemoFileKind();
+  try {
+    Writer = std::make_unique<TFileWriter>(path, rules);
+  } catch (const TFileWriteError& e) {
+    throw TDemoError(e.what());
+  }
+  File = Writer->Stream();
   const std::string h = HeaderBytes(header);
   Crc = Crc32(0, h.data(), h.size());
-  if (std::fwrite(h.data(), 1, h.size(), File) != h.size()) Failed = true;
+  Write(h);
   Written = h.size();
   Turns = 1;
 }
 
-TDemoRecorder::~TDemoRecorder() {
-  if (File) std::fclose(File);
+TDemoRecorder::~TDemoRecorder() = default;
+
+void TDemoRecorder::WriteFailed(int error) {
+  if (Failed) return;
+  Failed = true;
+  Error = Path + ": writing the demo failed" + (error != 0 ? std::string(": ") + std::strerror(error) : "") +
+          "; the recording is lost";
+  if (OnWriteError) OnWriteError(Error);
+}
+
+void TDemoRecorder::Write(const std::string& bytes) {
+  if (Failed) return;
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), File) != bytes.size()) WriteFailed(errno);
 }
 
 void TDemoRecorder::Put(const TDemoRecord& r) {
@@ -280,21 +390,35 @@ void TDemoRecorder::Put(const TDemoRecord& r) {
     return;
   }
   Written += b.size();
-  if (r.Tag == TDemoTag::Turn) ++Turns;
+  if (r.Tag == TDemoTag::Turn) {
+    ++Turns;
+    TurnEvents = 0;
+    // The turns so far go to the file now: a write error shows at once, and
+    // a recording cut off by a crash keeps all but the latest turn.
+    errno = 0;
+    if (!Failed && std::fflush(File) != 0) WriteFailed(errno);
+  }
   Crc = Crc32(Crc, b.data(), b.size());
-  if (std::fwrite(b.data(), 1, b.size(), File) != b.size()) Failed = true;
+  Write(b);
 }
 
 bool TDemoRecorder::Finish(std::string& error) {
-  if (!File) return !Failed;
+  if (!File) {
+    error = Error;
+    return !Failed;
+  }
   std::string end(1, static_cast<char>(TDemoTag::End));
   PutLE(end, Turns, 4);
   Crc = Crc32(Crc, end.data(), end.size());
   PutLE(end, Crc, 4);
-  if (std::fwrite(end.data(), 1, end.size(), File) != end.size()) Failed = true;
-  if (std::fclose(File) != 0) Failed = true;
+  Write(end);
   File = nullptr;
-  if (Failed) error = Path + ": could not write the whole demo";
+  try {
+    Writer->Close();
+  } catch (const TFileWriteError&) {
+    WriteFailed(errno);
+  }
+  error = Error;
   return !Failed;
 }
 
@@ -357,11 +481,15 @@ void TDemoRecorder::PumpEvents(bool wait, const TWindowEvents& sink) {
   if (!wait) Put({TDemoTag::Turn});
   const uint8_t phase = wait ? 1 : 0;
   TWindowEvents recorded;
+  // Events beyond the bound of a turn are neither recorded nor delivered, so
+  // that the game and its replay see the same.
   recorded.KeyDown = [&](int vk) {
+    if (++TurnEvents > MaxEventsPerTurn) return;
     Put({TDemoTag::KeyDown, phase, static_cast<uint16_t>(vk)});
     if (sink.KeyDown) sink.KeyDown(vk);
   };
   recorded.CloseRequested = [&] {
+    if (++TurnEvents > MaxEventsPerTurn) return;
     Put({TDemoTag::Close, phase});
     if (sink.CloseRequested) sink.CloseRequested();
   };
@@ -461,8 +589,48 @@ bool TDemoPlayer::TurnMoment(size_t turn, int64_t& counter, int64_t& frequency) 
   return haveCounter && haveFrequency && frequency > 0;
 }
 
+TRect TDemoPlayer::OnDisplay(const TRect& bounds) {
+  // The display's size as the wrapped backend reports it; without one, the
+  // largest window the game makes.
+  const TPoint display = Inner->ScreenSize();
+  const int64_t dw = display.X > 0 ? std::min(display.X, MaxWindowSide) : MaxWindowSide;
+  const int64_t dh = display.Y > 0 ? std::min(display.Y, MaxWindowSide) : MaxWindowSide;
+  const int64_t w = std::clamp<int64_t>(bounds.Width, 1, dw);
+  const int64_t h = std::clamp<int64_t>(bounds.Height, 1, dh);
+  return {static_cast<int32_t>(std::clamp<int64_t>(bounds.Left, 0, dw - w)),
+          static_cast<int32_t>(std::clamp<int64_t>(bounds.Top, 0, dh - h)), static_cast<int32_t>(w),
+          static_cast<int32_t>(h)};
+}
+
+bool TDemoPlayer::CreateMainWindow(const TWindowDesc& desc, std::string& error) {
+  TWindowDesc placed = desc;
+  placed.Bounds = OnDisplay(desc.Bounds);
+  return Inner->CreateMainWindow(placed, error);
+}
+
+void TDemoPlayer::SetWindowBounds(const TRect& bounds) {
+  PendingBounds = OnDisplay(bounds);
+  BoundsPending = true;
+  if (!Delivering) ApplyWindowChanges();
+}
+
+void TDemoPlayer::SetWindowBordered(bool bordered) {
+  PendingBordered = bordered;
+  BorderPending = true;
+  if (!Delivering) ApplyWindowChanges();
+}
+
+void TDemoPlayer::ApplyWindowChanges() {
+  if (BorderPending) Inner->SetWindowBordered(PendingBordered);
+  if (BoundsPending) Inner->SetWindowBounds(PendingBounds);
+  BorderPending = BoundsPending = false;
+}
+
 void TDemoPlayer::Deliver(uint8_t phase, const TWindowEvents& sink) {
   if (Finished()) return;
+  // What the events ask of the window reaches it once, at the end: a turn of
+  // many Alt+Enter presses moves the real window once, not once a press.
+  Delivering = true;
   const size_t end = TurnEnd();
   for (size_t i = Demo.TurnStart[Turn]; i < end; ++i) {
     const TDemoRecord& r = Demo.Records[i];
@@ -470,6 +638,8 @@ void TDemoPlayer::Deliver(uint8_t phase, const TWindowEvents& sink) {
     if (r.Tag == TDemoTag::KeyDown && sink.KeyDown) sink.KeyDown(r.Key);
     if (r.Tag == TDemoTag::Close && sink.CloseRequested) sink.CloseRequested();
   }
+  Delivering = false;
+  ApplyWindowChanges();
 }
 
 void TDemoPlayer::PumpEvents(bool wait, const TWindowEvents& sink) {

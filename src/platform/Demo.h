@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@
 #include "platform/Platform.h"
 
 constexpr uint32_t DemoVersion = 1;
+// The largest window side the game makes (--window has the same limit): a
+// demo whose screen or window records are larger is damaged.
+constexpr int32_t MaxWindowSide = 16384;
+// Key-down and close events in one turn of the message loop. A person makes a
+// handful; the recorder drops (and does not deliver) what is beyond, and a
+// demo holding more is damaged.
+constexpr size_t MaxEventsPerTurn = 256;
 
 // A demo that cannot be used: the message names the file and the fault.
 struct TDemoError : std::runtime_error {
@@ -22,7 +30,7 @@ struct TDemoError : std::runtime_error {
 };
 
 struct TDemoHeader {
-  uint64_t DataDigest = 0; // DataPackDigest of the data the demo was made on
+  uint64_t DataDigest = 0; // DataPackDigest (assets/DataDigest.h) of the data the demo was made on
   uint32_t Seed = 0;       // the random generator's seed
   std::string Settings;    // the options that shape play, as settings-file lines
 };
@@ -55,19 +63,25 @@ struct TDemo {
   TDemoHeader Header;
   std::vector<TDemoRecord> Records; // without Turn and End records
   std::vector<size_t> TurnStart;    // index into Records of each turn; turn 0 is start-up
+  // The file had no end record (the recording was cut off): only its whole
+  // turns were kept, and Warning says so, naming the last of them.
+  bool Cut = false;
+  std::string Warning;
 };
 
-// Digest of a data pack: every regular file below dir/data, in the order of
-// their paths, path and contents. 64-bit FNV-1a: a check that a demo is played
-// on the data it was made on, not a defence against forgery.
-uint64_t DataPackDigest(const std::string& dir);
-
-// Reads and checks a whole demo. Throws TDemoError.
+// Reads and checks a whole demo. Throws TDemoError. A file that ends without
+// its end record (cut off by a crash or a power cut) gives its whole turns,
+// with Cut and Warning set; one that holds no whole turn is refused.
 TDemo ReadDemo(const std::string& path);
 TDemo ParseDemo(const std::string& bytes, const std::string& name);
 std::string DemoBytes(const TDemo& demo); // the file image of a demo
 // The CRC-32 of the end record: of every byte before the CRC field.
 uint32_t DemoChecksum(const char* bytes, size_t size);
+
+// What a demo file is, for the writers' rules: it starts with the signature.
+struct TFileKind;
+class TFileWriter;
+const TFileKind& DemoFileKind();
 
 // A backend that hands everything to a wrapped one: the demo recorder and
 // player derive from it and take over the readings they record or answer.
@@ -94,6 +108,7 @@ public:
   void SetWindowBounds(const TRect& bounds) override { Inner->SetWindowBounds(bounds); }
   TRect WindowBounds() override { return Inner->WindowBounds(); }
   void SetWindowBordered(bool bordered) override { Inner->SetWindowBordered(bordered); }
+  void SetWindowIcon(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) override { Inner->SetWindowIcon(w, h, rgba); }
   void ShowMainWindow() override { Inner->ShowMainWindow(); }
   bool WindowActive() override { return Inner->WindowActive(); }
   bool WindowMinimised() override { return Inner->WindowMinimised(); }
@@ -113,13 +128,19 @@ protected:
 // Wraps a backend and writes what the game reads through it to a file.
 class TDemoRecorder : public TForwardingBackend {
 public:
-  // Throws TDemoError when the file cannot be made.
+  // Throws TDemoError when the file cannot be made, and when path names
+  // anything but a new file, an empty one or a demo (never waiting on a FIFO).
   TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path, const TDemoHeader& header);
   ~TDemoRecorder() override;
   // Writes the end record and closes the file; false when writing failed.
   bool Finish(std::string& error);
   // The demo reached its largest size and ended there, before the game did.
   bool Truncated() const { return Full; }
+  // The first write error, empty while every write succeeded. The file is
+  // written out at the start of every turn, so an error shows within a frame.
+  const std::string& WriteError() const { return Error; }
+  // Called once, with WriteError, when the first write fails.
+  std::function<void(const std::string&)> OnWriteError;
 
   uint32_t TickCount() override;
   int64_t Counter() override;
@@ -134,11 +155,16 @@ public:
 
 private:
   void Put(const TDemoRecord& r);
-  std::FILE* File = nullptr;
+  void Write(const std::string& bytes);
+  void WriteFailed(int error);
+  std::unique_ptr<TFileWriter> Writer;
+  std::FILE* File = nullptr; // the writer's stream, null once finished
   std::string Path;
+  std::string Error;
   uint32_t Crc = 0;
   uint32_t Turns = 0;
   size_t Written = 0;
+  size_t TurnEvents = 0; // key-down and close events recorded in this turn
   bool Failed = false;
   bool Full = false;
 };
@@ -168,6 +194,12 @@ public:
   bool KeyHeld(int vk) override;
   TPoint CursorPos() override;
   void SetCursorPos(int32_t, int32_t) override {}
+  // The real window is placed on the real display: the recorded screen and
+  // window sizes answer the game, never size the window. Changes asked for
+  // while a turn's events are delivered reach the window once, at the end.
+  bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override;
+  void SetWindowBounds(const TRect& bounds) override;
+  void SetWindowBordered(bool bordered) override;
   TPoint ScreenSize() override;
   TRect WindowBounds() override;
   bool WindowActive() override;
@@ -180,6 +212,8 @@ private:
   const TDemoRecord* Next(TDemoTag tag, int vk = -1);
   size_t TurnEnd() const;
   void Deliver(uint8_t phase, const TWindowEvents& sink);
+  TRect OnDisplay(const TRect& bounds);
+  void ApplyWindowChanges();
 
   TDemo Demo;
   size_t Turn = 0;
@@ -188,4 +222,8 @@ private:
   TDemoRecord Last[16];
   std::array<int8_t, 256> LastKey{};
   bool Stopped = false;
+  bool Delivering = false;
+  bool BoundsPending = false, BorderPending = false;
+  TRect PendingBounds;
+  bool PendingBordered = false;
 };

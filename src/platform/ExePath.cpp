@@ -8,6 +8,12 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/Win32.h"
+#else
+#include <cstdlib>
 #endif
 
 namespace fs = std::filesystem;
@@ -67,5 +73,33 @@ std::string ExecutableDir(const char* argv0) {
   return std::string(dir.begin(), dir.end());
 #else
   return fs::path(path).parent_path().string();
+#endif
+}
+
+std::string EnvironmentText(const char* name) {
+#ifdef _WIN32
+  const std::string narrow = name;
+  const wchar_t* value = _wgetenv(std::wstring(narrow.begin(), narrow.end()).c_str());
+  return value ? Utf8FromWide(value) : std::string();
+#else
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+#endif
+}
+
+std::string UserSettingsRoot() {
+#ifdef _WIN32
+  const std::string appData = EnvironmentText("APPDATA");
+  if (!appData.empty()) return appData;
+  PWSTR known = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK && known) folder = Utf8FromWide(known);
+  CoTaskMemFree(known);
+  return folder;
+#else
+  const std::string xdg = EnvironmentText("XDG_CONFIG_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return xdg;
+  const std::string home = EnvironmentText("HOME");
+  return home.empty() ? std::string() : home + "/.config";
 #endif
 }

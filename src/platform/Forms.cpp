@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/ExePath.h"
+#include "platform/PrintableText.h"
 
 TApplication Application;
 TScreen Screen;
@@ -130,12 +131,14 @@ void TApplication::Run() {
 }
 
 bool ReportError(const std::string& text) {
+  // One line without control bytes or broken UTF-8, on the terminal and in the dialog alike.
   std::string line = text;
   for (char& c : line)
     if (c == '\n' || c == '\r') c = ' ';
+  line = PrintableText(line);
   std::fprintf(stderr, "vresk: %s\n", line.c_str());
   std::fflush(stderr);
   if (!HasPlatformBackend()) return false;
   const std::string title = Application.Title.empty() ? "Vresk Remake" : Application.Title;
-  return PlatformBackend().ErrorDialog(title, text);
+  return PlatformBackend().ErrorDialog(title, line);
 }

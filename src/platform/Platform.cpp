@@ -39,6 +39,8 @@ TPlatformBackend& PlatformBackend() {
 
 bool HasPlatformBackend() { return Backend != nullptr; }
 
+bool KeyDownIsRepeat = false;
+
 uint32_t GetTickCount() { return PlatformBackend().TickCount(); }
 int64_t HighResCounter() { return PlatformBackend().Counter(); }
 int64_t HighResFrequency() { return PlatformBackend().CounterFrequency(); }
@@ -48,6 +50,9 @@ void SetCursorPos(int32_t x, int32_t y) { PlatformBackend().SetCursorPos(x, y); 
 void ShowCursor(bool visible) { PlatformBackend().SetCursorVisible(visible); }
 TPoint ScreenSize() { return PlatformBackend().ScreenSize(); }
 void PresentFrame() { PlatformBackend().SwapBuffers(); }
+void SetWindowIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgbaTopFirst) {
+  PlatformBackend().SetWindowIcon(width, height, rgbaTopFirst);
+}
 
 namespace {
 // 0 missing, 1 a file (or anything else that is not a directory), 2 a directory.

@@ -41,6 +41,10 @@ struct TWindowEvents {
   std::function<void(int vk)> KeyDown;  // every key-down, auto-repeat included
   std::function<void()> CloseRequested; // the system's close command
 };
+// While a KeyDown is delivered: whether it is the system's auto-repeat of a
+// held key. Only the SDL backend sets it; recorded and scripted key-downs are
+// never repeats. The screenshot key ignores repeats.
+extern bool KeyDownIsRepeat;
 
 struct TWindowDesc {
   std::string Caption;
@@ -83,6 +87,9 @@ public:
   virtual TRect WindowBounds() = 0;
   // A frame and caption bar (a normal window) or none (the screen cover).
   virtual void SetWindowBordered(bool) {}
+  // The window's icon: width * height RGBA pixels, top row first. Ignored
+  // where there is no window to show it.
+  virtual void SetWindowIcon(int32_t, int32_t, const std::vector<uint8_t>&) {}
   virtual void ShowMainWindow() = 0;
   virtual bool WindowActive() = 0;
   virtual bool WindowMinimised() = 0;
@@ -113,6 +120,10 @@ void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();
 void PresentFrame();
+// Rows of the window the current GL context draws into, as the system sized
+// it (it may differ from the size the game asked for); 0 without one.
+int32_t CurrentDrawableHeight();
+void SetWindowIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgbaTopFirst);
 
 // A path counts as present when it names an existing entry that is not a
 // directory. The path is native (see ResolveDataPath for data paths).

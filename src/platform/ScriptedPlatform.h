@@ -33,6 +33,9 @@ public:
   bool Shown = false;
   bool CloseRequested = false;
   int SwapCount = 0;
+  // The last icon given to the window (width 0: none).
+  int32_t IconWidth = 0, IconHeight = 0;
+  std::vector<uint8_t> IconPixels;
   int WaitCount = 0; // PumpEvents calls that would have slept until an event
   // Called just before every buffer swap, while the finished frame is still
   // in the back buffer (the simulator's screenshots read it there).
@@ -56,6 +59,9 @@ public:
   void SetCursorPos(int32_t x, int32_t y) override { Cursor = {x, y}; }
   void SetCursorVisible(bool visible) override { CursorVisible = visible; }
   TPoint ScreenSize() override { return Screen; }
+  void SetWindowIcon(int32_t w, int32_t h, const std::vector<uint8_t>& rgba) override {
+    IconWidth = w, IconHeight = h, IconPixels = rgba;
+  }
   bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override;
   bool CreateGLContext(std::string& error) override;
   void* GLProcAddress(const char* name) override;

@@ -139,6 +139,14 @@ void SdlSetWindowBounds(void* window, const TRect& bounds) {
 
 void* SdlGLProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+int32_t CurrentDrawableHeight() {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return 0;
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window, &width, &height);
+  return height;
+}
+
 void SdlSetSwapInterval(int interval) {
   // Xvfb offers no swap control and answers -1; the driver's default stays.
   SDL_GL_SetSwapInterval(interval);

@@ -198,6 +198,16 @@ public:
     if (Window) SDL_SetWindowBordered(static_cast<SDL_Window*>(Window), bordered ? SDL_TRUE : SDL_FALSE);
   }
 
+  void SetWindowIcon(int32_t width, int32_t height, const std::vector<uint8_t>& rgba) override {
+    if (!Window || width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) return;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(Window), icon);
+    SDL_FreeSurface(icon);
+  }
+
   TRect WindowBounds() override {
     TRect r;
     if (!Window) return r;
@@ -305,7 +315,9 @@ private:
     switch (e.type) {
     case SDL_KEYDOWN:
       Held[e.key.keysym.scancode] = true;
+      KeyDownIsRepeat = e.key.repeat != 0;
       if (sink.KeyDown) sink.KeyDown(VirtualKeyOf(e.key.keysym.sym));
+      KeyDownIsRepeat = false;
       break;
     case SDL_KEYUP:
       Held[e.key.keysym.scancode] = false;

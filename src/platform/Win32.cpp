@@ -1,11 +1,13 @@
-// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the system tick
-// and binary standard output.
+// Windows calls behind Win32.h: UTF-8/UTF-16 conversion, the command line,
+// the system tick, binary standard output and replacing a file by another.
 #ifdef _WIN32
 #include "platform/Win32.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <shellapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -38,6 +40,24 @@ uint32_t SystemTickCount() {
   QueryPerformanceFrequency(&frequency);
   const uint64_t c = static_cast<uint64_t>(counter.QuadPart), f = static_cast<uint64_t>(frequency.QuadPart);
   return static_cast<uint32_t>(c / f * 1000 + c % f * 1000 / f);
+}
+
+int MoveFileOver(const std::wstring& from, const std::wstring& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+         : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ENOENT
+         : error == ERROR_DISK_FULL                                       ? ENOSPC
+                                                                          : EIO;
+}
+
+std::vector<std::string> CommandLineUtf8() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 0; words && i < count; ++i) args.push_back(Utf8FromWide(words[i]));
+  if (words) LocalFree(words);
+  return args;
 }
 
 void SetBinaryStdout() {

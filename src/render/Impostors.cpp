@@ -16,8 +16,9 @@
 // the frame it shows again renders it afresh. And the drawing is
 // deterministic, so a square read back once is remembered under the exact
 // inputs that made it (model, frame, skin, the turns or the bob, size, field
-// of view, colour and the GL state that shapes the fragments) and written
-// into the target the next time the same inputs come, without drawing.
+// of view, colour, the drawable's height and the GL state that shapes the
+// fragments) and written into the target the next time the same inputs come,
+// without drawing.
 #include "render/Impostors.h"
 
 #include <algorithm>
@@ -113,7 +114,15 @@ const TDeferredGL& DeferredGL() {
   return gl;
 }
 
-// Scratch framebuffers: as tall as the window and as wide as the largest
+// Rows of the window's drawable, which the passes' pictures depend on (they
+// count from its top). The system may have sized the window otherwise than
+// the game asked and ViewHeight says.
+int32_t DrawableHeight() {
+  const int32_t height = CurrentDrawableHeight();
+  return height > 0 ? height : ViewHeight;
+}
+
+// Scratch framebuffers: as tall as the window's drawable and as wide as the largest
 // impostor, each with a colour and a depth buffer of its own (passes that
 // share one depth buffer come out differently). A pass draws into the top
 // rows with the clip origin at the upper left: the viewport then maps every
@@ -124,7 +133,7 @@ constexpr size_t ScratchSlots = 16;
 constexpr int32_t ScratchWidth = 128;
 
 // The inputs that make a pass's picture, compared bit for bit (see MakeKey).
-using TRenderKey = std::array<uint64_t, 11>;
+using TRenderKey = std::array<uint64_t, 12>;
 
 // A pass drawn into the scratch framebuffer of its index, waiting to be read.
 struct TPending {
@@ -155,8 +164,9 @@ void FreeScratch() {
   Deferred.Height = 0;
 }
 
-// Scratch framebuffers for a window of this height, made when it changes
-// (never while passes are pending: the height holds for a whole frame) and
+// Scratch framebuffers for a drawable of this height, made when it changes
+// (never while passes are pending: the drawable's size changes only as the
+// window's events are read, between frames) and
 // when the context is a new one, which does not know the old names.
 bool ScratchReady(int32_t height) {
   const TDeferredGL& gl = DeferredGL();
@@ -190,7 +200,7 @@ bool ScratchReady(int32_t height) {
 }
 
 bool DeferredUsable() {
-  return DeferredGL().Complete && !Deferred.Unusable && ViewHeight >= ScratchWidth;
+  return DeferredGL().Complete && !Deferred.Unusable && DrawableHeight() >= ScratchWidth;
 }
 
 TImpostorCopy PassCopy() {
@@ -380,9 +390,12 @@ uint64_t ClampedFrame(const TObjekt& model, int32_t frame) {
   return static_cast<uint32_t>(std::clamp(frame, 0, model.FrameCount() - 1));
 }
 
+// The drawable's height is part of it: the same pass comes out differently
+// in a drawable of another height.
 TRenderKey MakeKey(bool gun, int32_t side, GLfloat fieldOfView, const TObjekt* model, uint64_t frame,
                    GLuint skin, uint64_t placement, const GLfloat (&colour)[3], const TFragmentState& state) {
   return {Pair(gun ? 1 : 0, static_cast<uint32_t>(side)),
+          static_cast<uint32_t>(DrawableHeight()),
           Pair(Bits(fieldOfView), frame),
           reinterpret_cast<uintptr_t>(model),
           skin,
@@ -472,7 +485,7 @@ void RunPass(int32_t side, double fieldOfView, const TRenderKey* key, GLuint tar
     glBindTexture(GL_TEXTURE_2D, target);
     known = Recall(*key, side);
   }
-  const bool deferred = !known && PassCopy() == TImpostorCopy::Deferred && ScratchReady(ViewHeight);
+  const bool deferred = !known && PassCopy() == TImpostorCopy::Deferred && ScratchReady(DrawableHeight());
   GLint row = 0;
   if (deferred) {
     if (Deferred.Pending.size() == ScratchSlots) ResolvePending();

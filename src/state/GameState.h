@@ -33,19 +33,22 @@ using TTextureList = std::vector<TTextureName>;
 // Start is the program-start value (the value after start-up, where it sets
 // one, is in Meaning); Dump is the place in the simulator's state dump, 0 for
 // none; Meaning gives the unit and range; Writers and Readers name the files
-// whose steps write and read it. Ticks are the platform's millisecond tick
+// (or whole layers) of src/ whose steps write and read it, as
+// unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
 // count kept in 32 bits.
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
-  X(int32_t, ViewWidth, 0, 0, "pixels; the form's width, taken once by StartMap (the screen's)",       \
-    "assets/Startup", "app/MouseLook render/Frame render/Hud")                                         \
+  X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
+    "assets/Startup app/Options",                                                                      \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup", "app/MouseLook render/Frame render/Hud")                                         \
+    "assets/Startup app/Options",                                                                      \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
   X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
-    "game/Controls game/Monsters")                                                                     \
+    "game/Controls game/Monsters game/Physics")                                                        \
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
@@ -63,8 +66,9 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards game/Controls game/Combat")                                        \
-  X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook", "render/Frame")    \
+    "render/Frame render/Billboards render/Impostors game/Controls game/Combat")                       \
+  X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
+    "render/Frame render/Impostors")                                                                   \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
     "render game")                                                                                     \
@@ -109,15 +113,15 @@ using TTextureList = std::vector<TTextureName>;
   X(double, SpeedLeft, 0, 22, "ramp factor of A, 0 to 1", "game/Controls", "game/Controls")            \
   X(double, SpeedRight, 0, 23, "ramp factor of D, 0 to 1", "game/Controls", "game/Controls")           \
   X(double, SpeedBack, 0, 24, "ramp factor of S, 0 to 1", "game/Controls", "game/Controls")            \
-  /* The walk of this frame not yet checked against the walls: the physics */                        \
-  /* step splits a walk longer than the wall push can hold into parts */                                \
-  X(double, PlayerWalkX, 0, 0, "map units; X distance walked in this frame", "game/Controls",          \
-    "game/Physics")                                                                                    \
-  X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame", "game/Controls",          \
-    "game/Physics")                                                                                    \
-  /* The floor query's answer, owned by the geometry code */                                           \
+  /* The walk of this frame not yet checked against the walls: the physics */                          \
+  /* step splits a walk longer than the wall push can hold into parts */                               \
+  X(double, PlayerWalkX, 0, 0, "map units; X distance walked in this frame",                           \
+    "game/Controls game/Physics", "game/Physics")                                                      \
+  X(double, PlayerWalkZ, 0, 0, "map units; Z distance walked in this frame",                           \
+    "game/Controls game/Physics", "game/Physics")                                                      \
+  /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry", "game/Jumping render/World")                                                      \
+    "game/Geometry game/Jumping", "game/Jumping")                                                      \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors")                                                              \
@@ -137,15 +141,19 @@ using TTextureList = std::vector<TTextureName>;
     "game/Jumping")                                                                                    \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
     "assets/Startup game/Combat", "render game")                                                       \
-  X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup", "render/Impostors")   \
+  X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
+    "render/Impostors render/Billboards")                                                              \
   X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
-  X(TModelList, GoreModels, "GoreKinds meshes, by Kind", "assets/Startup", "render/Impostors")         \
+  X(TModelList, GoreModels, "GoreKinds meshes, by Kind", "assets/Startup",                             \
+    "render/Impostors render/Billboards")                                                              \
   X(TModelList, DecoModels, "DecoKinds meshes, by Kind", "assets/Startup", "render/World")             \
   X(TModelList, PlantModels, "PlantKinds meshes, by Kind", "assets/Startup", "render/World")           \
   X(TTextureList, WorldTextures, "one per world picture found, by TextureIndex", "assets/Startup",     \
-    "render/World")                                                                                    \
-  X(TTextureList, SkyboxTextures, "the six sky faces", "assets/Startup", "render/Billboards")          \
-  X(TTextureList, MonsterSkins, "skin of each monster model", "assets/Startup", "render/Impostors")     \
+    "render/World render/Frame")                                                                       \
+  X(TTextureList, SkyboxTextures, "the six sky faces", "assets/Startup",                               \
+    "render/Billboards render/Frame")                                                                  \
+  X(TTextureList, MonsterSkins, "skin of each monster model", "assets/Startup",                        \
+    "render/Impostors render/Billboards")                                                              \
   X(TTextureList, GunSkins, "skin of the weapon model", "assets/Startup", "render/Impostors")          \
   X(TTextureList, GoreSkins, "skin of each gore model", "assets/Startup", "render")                    \
   X(TTextureList, DecoSkins, "skin of each decoration model", "assets/Startup", "render/World")        \
@@ -155,7 +163,7 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors render/Billboards")                                                              \
   X(TTextureList, GunImpostor, "impostor target of the weapon", "assets/Startup",                      \
     "render/Impostors render/Hud")                                                                     \
-  X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",            \
+  X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
 
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;

@@ -26,6 +26,12 @@ std::string TooLarge(uint64_t size) {
   return "file of " + std::to_string(size) + " bytes is too large to read into memory";
 }
 
+// The most a file may hold before it is read, and what is said otherwise.
+struct TLimit {
+  uint64_t Bytes = std::numeric_limits<uint64_t>::max();
+  std::string Message;
+};
+
 const char* GrewMessage = "the file grew while it was read";
 const char* ShrankMessage = "the file shrank while it was read";
 
@@ -34,7 +40,7 @@ const char* ShrankMessage = "the file shrank while it was read";
 // The plain fallback: the file system says what the entry is and how large,
 // and the standard library reads it.
 template <class TAlloc>
-size_t ReadFileInto(const std::string& path, TAlloc alloc) {
+size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) {
   namespace fs = std::filesystem;
   const fs::path native = fs::u8path(path);
   std::error_code ec;
@@ -44,6 +50,7 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc) {
   if (!fs::is_regular_file(status)) Fail(path, "cannot read", "not a regular file");
   const uintmax_t size = fs::file_size(native, ec);
   if (ec) Fail(path, "cannot read", ec.message());
+  if (size > limit.Bytes) throw TDataError(path + ": " + limit.Message);
   if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
 
   std::FILE* f = _wfopen(native.c_str(), L"rb");
@@ -67,7 +74,7 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc) {
 // when it was opened: a device or a file that keeps growing cannot fill the
 // memory.
 template <class TAlloc>
-size_t ReadFileInto(const std::string& path, TAlloc alloc) {
+size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) Fail(path, "cannot open", std::strerror(errno));
   struct Closer {
@@ -92,6 +99,7 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (size > limit.Bytes) throw TDataError(path + ": " + limit.Message);
   if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
   uint8_t* data = alloc(static_cast<size_t>(size));
 
@@ -118,9 +126,9 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc) {
 
 // An allocation that fails names the file it was for.
 template <class TAlloc>
-size_t ReadNamed(const std::string& path, TAlloc alloc) {
+size_t ReadNamed(const std::string& path, TAlloc alloc, const TLimit& limit = {}) {
   try {
-    return ReadFileInto(path, alloc);
+    return ReadFileInto(path, alloc, limit);
   } catch (const std::bad_alloc&) {
     Fail(path, "cannot read", "not enough memory to read the file");
   }
@@ -134,6 +142,18 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     bytes.resize(size);
     return bytes.data();
   });
+  return bytes;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t limit, const std::string& tooLarge) {
+  std::vector<uint8_t> bytes;
+  ReadNamed(
+      path,
+      [&](size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+      },
+      TLimit{limit, tooLarge});
   return bytes;
 }
 

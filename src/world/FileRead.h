@@ -14,6 +14,10 @@
 // reads more than the size the file had when it was opened, and never waits
 // for a writer.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// The same for a file of a kind that is never large (a settings file): one
+// that holds more than limit bytes when it is opened is refused before
+// anything is read or allocated, with the message path + ": " + tooLarge.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t limit, const std::string& tooLarge);
 
 // The same into storage that is not cleared first, for the readers: large
 // files are read at about the speed of copying them once.

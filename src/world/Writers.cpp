@@ -1,36 +1,15 @@
+// The writers of the model and map formats, field for field as the readers
+// take them, and the file kinds that say what an existing file must be for a
+// writer to replace it.
 #include "world/Writers.h"
 
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include "platform/Win32.h"
 #include "world/DataError.h"
 
-#ifdef _WIN32
-#include <sys/stat.h>
-#endif
-
 namespace {
-
-// Files are created by UTF-8 name: on Windows through the wide call, since
-// the narrow one reads names in the ANSI code page. Windows refuses to open
-// a directory with "permission denied"; the error names the real reason.
-std::FILE* OpenForWriting(const std::string& path) {
-#ifdef _WIN32
-  const std::wstring wide = WidePath(path);
-  struct _stat64 st {};
-  if (::_wstat64(wide.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-    return nullptr;
-  }
-  return ::_wfopen(wide.c_str(), L"wb");
-#else
-  return std::fopen(path.c_str(), "wb");
-#endif
-}
 
 // Appends little-endian fields whatever the host's byte order.
 class TByteWriter {
@@ -131,19 +110,70 @@ std::vector<uint8_t> SerializeMap(const TMap& map) {
   return std::move(w.Bytes);
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = OpenForWriting(path);
-  if (!f) throw TDataError(path + ": cannot create: " + std::strerror(errno));
-  errno = 0;
-  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
-  const int writeErr = written == bytes.size() ? 0 : (errno ? errno : EIO);
-  const int closeErr = std::fclose(f) == 0 ? 0 : errno;
-  if (writeErr || closeErr)
-    throw TDataError(path + ": cannot write: " + std::strerror(writeErr ? writeErr : closeErr));
+const TFileKind& ModelFileKind() {
+  static const TFileKind kind{"a model file", SIZE_MAX, [](const uint8_t* data, size_t size) {
+                                try {
+                                  TObjekt model;
+                                  ParseModel(data, size, "", model);
+                                  return true;
+                                } catch (const std::exception&) {
+                                  return false;
+                                }
+                              }};
+  return kind;
+}
+
+const TFileKind& MapFileKind() {
+  static const TFileKind kind{"a map file", SIZE_MAX, [](const uint8_t* data, size_t size) {
+                                try {
+                                  TMap map;
+                                  ParseMap(data, size, "", map);
+                                  return true;
+                                } catch (const std::exception&) {
+                                  return false;
+                                }
+                              }};
+  return kind;
+}
+
+TFileKind TextFileKind(const std::string& name, bool (*isStatement)(std::string_view word), char comment) {
+  constexpr size_t Head = 64 * 1024;
+  return TFileKind{name, Head, [isStatement, comment](const uint8_t* data, size_t size) {
+                     std::string_view text(reinterpret_cast<const char*>(data), size);
+                     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+                     for (const char ch : text) {
+                       const unsigned char c = static_cast<unsigned char>(ch);
+                       if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') || c == 0x7f) return false;
+                     }
+                     // A head cut inside a line judges the whole lines only.
+                     if (size == Head) {
+                       const size_t lastBreak = text.rfind('\n');
+                       text = text.substr(0, lastBreak == std::string_view::npos ? 0 : lastBreak);
+                     }
+                     while (!text.empty()) {
+                       const size_t end = text.find('\n');
+                       std::string_view line = text.substr(0, end);
+                       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+                       line = line.substr(0, line.find(comment));
+                       const size_t start = line.find_first_not_of(" \t\r\f");
+                       if (start == std::string_view::npos) continue;
+                       line.remove_prefix(start);
+                       if (!isStatement(line.substr(0, line.find_first_of(" \t\r\f")))) return false;
+                     }
+                     return true;
+                   }};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, const TFileKind* kind) {
+  try {
+    WriteFileWhole(path, bytes.data(), bytes.size(), TWriteRules{false, kind});
+  } catch (const TFileWriteError& e) {
+    throw TDataError(e.what());
+  }
 }
 
 void WriteModelFile(const std::string& path, const TObjekt& model) {
-  WriteBytes(path, SerializeModel(model));
+  WriteBytes(path, SerializeModel(model), &ModelFileKind());
 }
 
-void WriteMapFile(const std::string& path, const TMap& map) { WriteBytes(path, SerializeMap(map)); }
+void WriteMapFile(const std::string& path, const TMap& map) { WriteBytes(path, SerializeMap(map), &MapFileKind()); }

@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include "assets/DataDigest.h"
 #include "assets/Picture.h"
 #include "platform/Demo.h"
 #include "support/Processes.h"
@@ -103,11 +106,20 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
     ASSERT_EQ(b.Height, a.Height);
     EXPECT_TRUE(a.Pixels == b.Pixels) << "the screenshot differs from the replay's picture of the frame";
   }
-  // The demo refuses other data: a copy of the pack with one file changed.
+  // The digest covers the files the game loads: files beside them (a
+  // thumbnail cache, a FIFO) change nothing and are never opened; one of
+  // the loaded files changed makes it other data.
   {
     fs::create_directories(tmp.File("pack/data"));
     fs::copy(VRESK_BIN_DIR "/data", tmp.File("pack/data"), fs::copy_options::recursive);
     std::ofstream(tmp.File("pack/data/extra.txt")) << "x";
+    std::ofstream(tmp.File("pack/data/Textures/Thumbs.db"));
+    ASSERT_EQ(::mkfifo(tmp.File("pack/data/Textures/pipe").c_str(), 0600), 0);
+    TProcess same({SimPath, "--data", tmp.File("pack"), "--demo", demo}, env, tmp.File("same"), tmp.File("same.err"));
+    ASSERT_TRUE(same.WaitFor(60s));
+    EXPECT_EQ(same.ExitStatus(), 0) << ReadText(tmp.File("same.err"));
+    EXPECT_TRUE(ReadText(tmp.File("same")) == state);
+    std::ofstream(tmp.File("pack/data/Maps/E1M1"), std::ios::app) << "x";
     TProcess sim({SimPath, "--data", tmp.File("pack"), "--demo", demo}, env, "/dev/null", tmp.File("other.err"));
     ASSERT_TRUE(sim.WaitFor(30s));
     EXPECT_EQ(sim.ExitStatus(), 1);
@@ -133,6 +145,152 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
     EXPECT_NE(ReadText(tmp.File("time")).find(" frames, "), std::string::npos) << ReadText(tmp.File("time"));
     EXPECT_NE(ReadText(tmp.File("time")).find(" frames per second"), std::string::npos);
   }
+}
+
+// A recording session ended from outside after W was held for a while.
+// Returns the exit status.
+int RecordUntil(const TXServer& x, const TTempDir& tmp, const std::vector<std::string>& args, int sig,
+                const std::string& err) {
+  const auto env = GameEnvironment(x, tmp);
+  TProcess game(args, env, tmp.File("rec.out"), err);
+  if (WaitForWindow(x, game, "Vresk 3").empty()) return -1;
+  std::this_thread::sleep_for(500ms);
+  x.Shell("xdotool keydown w");
+  std::this_thread::sleep_for(700ms);
+  x.Shell("xdotool keyup w");
+  std::this_thread::sleep_for(200ms);
+  ::kill(game.Id(), sig);
+  if (!game.WaitFor(10s)) return -2;
+  return game.ExitStatus();
+}
+
+TEST(GameDemo, ASignalEndsARecordingCleanlyAndAKilledOnePlaysItsWholeTurns) {
+  TXServer x;
+  ASSERT_TRUE(x.Ready());
+  TTempDir tmp;
+  const auto env = GameEnvironment(x, tmp);
+  const std::string demo = tmp.File("signal.demo");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    // The second and later record over the first: --force.
+    std::vector<std::string> args = {GamePath, "--record", demo};
+    if (sig != SIGINT) args.push_back("--force");
+    ASSERT_EQ(RecordUntil(x, tmp, args, sig, tmp.File("rec.err")), 0) << ReadText(tmp.File("rec.err"));
+    EXPECT_NE(ReadText(tmp.File("rec.err")).find("ended by signal " + std::to_string(sig)), std::string::npos);
+    // Finished, with its state dump: the replay reaches the same state.
+    TProcess sim({SimPath, "--demo", demo}, env, tmp.File("replay"), tmp.File("replay.err"));
+    ASSERT_TRUE(sim.WaitFor(60s));
+    ASSERT_EQ(sim.ExitStatus(), 0) << ReadText(tmp.File("replay.err"));
+    EXPECT_EQ(ReadText(tmp.File("replay.err")), "");
+    EXPECT_TRUE(ReadText(tmp.File("replay")) == ReadText(demo + ".state"));
+  }
+  // Killed outright: no end record, no state dump. The whole turns play,
+  // with a warning naming the last of them, in the simulator and the game.
+  const std::string killed = tmp.File("killed.demo");
+  ASSERT_EQ(RecordUntil(x, tmp, {GamePath, "--record", killed}, SIGKILL, tmp.File("rec.err")), 128 + SIGKILL);
+  EXPECT_FALSE(fs::exists(killed + ".state"));
+  TProcess sim({SimPath, "--demo", killed}, env, tmp.File("cut"), tmp.File("cut.err"));
+  ASSERT_TRUE(sim.WaitFor(60s));
+  EXPECT_EQ(sim.ExitStatus(), 0) << ReadText(tmp.File("cut.err"));
+  const std::string warning = ReadText(tmp.File("cut.err"));
+  EXPECT_NE(warning.find("vresk-sim: " + killed + ": the recording was cut off (the demo has no end record); it plays "
+                         "up to its last whole turn, turn "),
+            std::string::npos)
+      << warning;
+  EXPECT_GT(ReadText(tmp.File("cut")).size(), 100u);
+  TProcess time({GamePath, "--timedemo", killed}, env, tmp.File("time"), tmp.File("time.err"));
+  ASSERT_TRUE(time.WaitFor(30s));
+  EXPECT_EQ(time.ExitStatus(), 0) << ReadText(tmp.File("time.err"));
+  EXPECT_NE(ReadText(tmp.File("time.err")).find(killed + ": the recording was cut off"), std::string::npos);
+}
+
+TEST(GameDemo, TheFirstWriteErrorOfARecordingIsReportedWhileTheGameRuns) {
+  TXServer x;
+  ASSERT_TRUE(x.Ready());
+  TTempDir tmp;
+  // A file size limit of 8 KB with its signal ignored: writes past it fail.
+  const std::string demo = tmp.File("full.demo");
+  TProcess game({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 16; exec \"$0\" --record \"$1\"", GamePath, demo},
+                GameEnvironment(x, tmp), tmp.File("out"), tmp.File("err"));
+  ASSERT_FALSE(WaitForWindow(x, game, "Vresk 3").empty()) << ReadText(tmp.File("err"));
+  x.Shell("xdotool mousemove 900 500 keydown w");
+  const auto until = Clock::now() + 20s;
+  while (ReadText(tmp.File("err")).find("writing the demo failed") == std::string::npos && Clock::now() < until)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(game.Running()) << "reported while the game runs";
+  EXPECT_NE(ReadText(tmp.File("err")).find(demo + ": writing the demo failed: File too large; the recording is lost"),
+            std::string::npos)
+      << ReadText(tmp.File("err"));
+  x.Shell("xdotool keyup w key Escape");
+  ASSERT_TRUE(game.WaitFor(10s));
+  EXPECT_EQ(game.ExitStatus(), 1);
+}
+
+// What is refused before the window opens: no X server is needed.
+TEST(GameDemo, RecordAndPlaybackRefuseWhatTheyMustNotWriteOrRead) {
+  TTempDir tmp;
+  const std::string demo = tmp.File("old.demo");
+  {
+    TDemo d;
+    d.TurnStart = {0, 0};
+    std::ofstream(demo, std::ios::binary) << DemoBytes(d);
+  }
+  fs::create_directories(tmp.File("config/vresk"));
+  const std::string settings = tmp.File("config/vresk/vresk.cfg");
+  std::ofstream(settings) << "sensitivity = 8\n";
+  ASSERT_EQ(::mkfifo(tmp.File("fifo").c_str(), 0600), 0);
+  fs::create_directories(tmp.File("folder.demo"));
+  fs::create_directories(tmp.File("pack/data"));
+  fs::copy(VRESK_BIN_DIR "/data", tmp.File("pack/data"), fs::copy_options::recursive);
+  const std::string map = tmp.File("pack/data/Maps/E1M1");
+  const std::string mapBytes = ReadText(map);
+  // Demos a viewer may be given: a screen no window can have, settings that
+  // would drive the terminal.
+  TDemo bad;
+  bad.TurnStart = {0, 1};
+  bad.Records.push_back({TDemoTag::Screen, 0, 0, 0, 32767, 32767});
+  std::ofstream(tmp.File("screen.demo"), std::ios::binary) << DemoBytes(bad);
+  bad.Records.clear();
+  bad.TurnStart = {0, 0};
+  bad.Header.DataDigest = DataPackDigest(VRESK_BIN_DIR);
+  bad.Header.Settings = "\x1b[31mred\a = 1\n";
+  std::ofstream(tmp.File("escape.demo"), std::ios::binary) << DemoBytes(bad);
+
+  struct {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Error;
+  } cases[] = {
+      {{"--record", tmp.File("fifo")}, 1, tmp.File("fifo") + ": not written: it is a FIFO (named pipe)"},
+      {{"--record", settings}, 1, settings + ": not overwritten: the existing file is not a demo"},
+      {{"--record", tmp.File("folder.demo")}, 1, "it is a directory"},
+      {{"--data", tmp.File("pack"), "--record", map}, 1, map + ": not written: it is inside the data pack"},
+      {{"--record", demo}, 1, demo + ": there is a demo there already; add --force to record over it"},
+      {{"--record", demo, "--force"}, 1, "cannot start the video system"},
+      {{"--playdemo", "--version"}, 2, "--playdemo needs a file name, not the option --version"},
+      {{"--timedemo", "--force"}, 2, "--timedemo needs a file name, not the option --force"},
+      {{"--playdemo", tmp.File("fifo")}, 1, tmp.File("fifo") + ": not a demo file: it is a FIFO (named pipe)"},
+      {{"--playdemo", tmp.File("folder.demo")}, 1, tmp.File("folder.demo") + ": not a demo file: it is a directory"},
+      {{"--playdemo", tmp.File("none.demo")}, 1, tmp.File("none.demo") + ": no such demo file"},
+      {{"--playdemo", tmp.File("screen.demo")}, 1, "damaged demo: screen size 32767 x 32767"},
+      {{"--playdemo", tmp.File("escape.demo")}, 1, "unknown key '\\x1b[31mred\\x07'"},
+  };
+  // No display: the last of the accepted ones stops at the window.
+  auto env = EnvironmentFor("");
+  env.push_back("XDG_CONFIG_HOME=" + tmp.File("config"));
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {GamePath};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    TProcess game(args, env, tmp.File("out"), tmp.File("err"));
+    ASSERT_TRUE(game.WaitFor(10s)) << "still running";
+    EXPECT_EQ(game.ExitStatus(), c.Status);
+    EXPECT_NE(ReadText(tmp.File("err")).find(c.Error), std::string::npos) << ReadText(tmp.File("err"));
+    EXPECT_EQ(ReadText(tmp.File("err")).find('\x1b'), std::string::npos);
+  }
+  EXPECT_EQ(ReadText(settings), "sensitivity = 8\n");
+  EXPECT_TRUE(ReadText(map) == mapBytes);
+  EXPECT_EQ(ReadText(demo).rfind("VRESKDEM", 0), 0u);
 }
 
 TEST(GameOptions, AWindowOfItsOwnHasTheSizeAskedForAndTheViewFollows) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -139,3 +140,22 @@ TEST_F(MainWindow, BecomesActiveOnceShownAndPresentsToTheScreen) {
 }
 
 } // namespace
+
+// The icon reaches the window manager pixel for pixel: _NET_WM_ICON holds
+// width, height, then one ARGB word a pixel, top row first.
+TEST_F(MainWindow, CarriesTheIconItIsGiven) {
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255,
+                                     0,   0, 0, 0,   9, 9,   9, 255, 255, 255, 255, 255};
+  SetWindowIcon(3, 2, rgba);
+  ScreenSize(); // a round trip to the display, so that the property is there
+  std::string icon;
+  for (int attempt = 0; attempt < 10 && icon.find("= 3, 2") == std::string::npos; ++attempt) {
+    if (attempt > 0) ::usleep(100000);
+    const std::string id = Capture("xdotool search --all --pid " + std::to_string(::getpid()) +
+                                   " --name '^Vresk 3$' 2>/dev/null | head -n 1");
+    icon = Capture("xprop -id " + id.substr(0, id.find('\n')) + " -f _NET_WM_ICON 32c _NET_WM_ICON");
+  }
+  EXPECT_NE(icon.find("= 3, 2, 4294901760, 2147548928, 4278190335, 0, 4278782217, 4294967295"),
+            std::string::npos)
+      << icon;
+}

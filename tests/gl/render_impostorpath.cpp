@@ -19,6 +19,7 @@
 #include "assets/Startup.h"
 #include "assets/Textures.h"
 #include "render/Frame.h"
+#include "platform/Platform.h"
 #include "render/Impostors.h"
 #include "support/GLContext.h"
 
@@ -135,7 +136,7 @@ protected:
     ScrambleTargets();
     RenderFrame();
     glFinish();
-    r.Picture = Context->ReadPixels(0, 0, Width, Height);
+    r.Picture = Context->ReadPixels(0, 0, Width, CurrentDrawableHeight());
     for (GLuint* t : AllTargets()) {
       const GLint side = TargetSide(*t);
       std::vector<uint8_t> texels(static_cast<size_t>(side) * side * 4);
@@ -169,6 +170,46 @@ protected:
     g->Frame = frame;
     g->AnimStart = static_cast<int32_t>(GetTickCount());
     GameMap->Gores.push_back(std::move(g));
+  }
+
+  // The window's drawable made this many rows high (the view's height is
+  // set apart from it).
+  static void ResizeWindow(int32_t rows) {
+    Context->Platform.SetWindowBounds({0, 0, Width, rows});
+    ASSERT_EQ(CurrentDrawableHeight(), rows);
+  }
+
+  // A small crowd in view, and the player walking.
+  static void AddCrowd() {
+    for (int i = 0; i < 12; ++i) AddMonster(i % 3, {(i % 6 - 2.5) * 0.9, 0, -3.5 - 1.4 * (i / 6)}, i * 61.0, i * 7);
+    for (int i = 0; i < 8; ++i) AddGore(i % 2, {(i - 4) * 0.4, 0.1 * (i % 3), -2.5 - 0.2 * i}, i * 2);
+  }
+
+  static void Walking() {
+    PlayerX = PlayerZ = 0;
+    PlayerY = 0;
+    CameraYaw = 8;
+    CameraPitch = 0;
+    IsMoving = true;
+    BobCycleStart = static_cast<int32_t>(GetTickCount() - 120);
+  }
+
+  // How many targets differ between the two renders; the pictures must agree.
+  static size_t DifferingTargets(const TFrameResult& fast, const TFrameResult& reference, const std::string& what) {
+    EXPECT_TRUE(fast.Picture == reference.Picture) << what << ": pixels differ";
+    size_t differing = 0;
+    for (size_t t = 0; t < fast.Targets.size() && t < reference.Targets.size(); ++t)
+      differing += fast.Targets[t] != reference.Targets[t];
+    return differing;
+  }
+
+  void TearDown() override {
+    if (!GameMap) return;
+    ResizeWindow(Height);
+    ViewHeight = Height;
+    ReuseImpostorRenders = true;
+    GameMap->Gores.clear();
+    GameMap->Monsters.resize(LevelMonsters);
   }
 
   static inline TGLTestContext* Context = nullptr;
@@ -259,6 +300,44 @@ TEST_F(ImpostorPathTest, EveryWayPresentsTheSamePicture) {
 
   for (size_t i = LevelMonsters; i < MonsterImpostors.size(); ++i) glDeleteTextures(1, &MonsterImpostors[i]);
   MonsterImpostors.resize(LevelMonsters);
+}
+
+// A pass comes out differently in a drawable of another height: a picture
+// remembered before the window was resized is not one the literal pass makes
+// after it, and must not be reused there.
+TEST_F(ImpostorPathTest, ReusesNoPictureAcrossAResize) {
+  AddCrowd();
+  for (TImpostorCopy copy : {TImpostorCopy::ReadBack, TImpostorCopy::Deferred}) {
+    const std::string what = copy == TImpostorCopy::ReadBack ? "read back" : "deferred";
+    ForgetImpostorRenders();
+    ResizeWindow(Height);
+    ViewHeight = Height;
+    Render(copy, Walking); // remembers the pictures at full height
+
+    ResizeWindow(1000);
+    ViewHeight = 1000;
+    const TFrameResult reference = Render(TImpostorCopy::Straightforward, Walking);
+    ImpostorCounts = {};
+    const TFrameResult fast = Render(copy, Walking);
+    EXPECT_EQ(DifferingTargets(fast, reference, what), 0u) << what << ": targets differ after the resize";
+    // Pictures remembered at the new height are reused.
+    EXPECT_GT(ImpostorCounts.Reused, 0u) << what;
+  }
+}
+
+// The deferred passes draw into scratch framebuffers as tall as the window's
+// drawable, whatever height the view was given.
+TEST_F(ImpostorPathTest, DeferredPassesTakeTheDrawablesHeight) {
+  AddCrowd();
+  ResizeWindow(1000);
+  ViewHeight = Height;
+  ForgetImpostorRenders();
+  ReuseImpostorRenders = false;
+  const TFrameResult reference = Render(TImpostorCopy::Straightforward, Walking);
+  ImpostorCounts = {};
+  const TFrameResult deferred = Render(TImpostorCopy::Deferred, Walking);
+  EXPECT_GT(ImpostorCounts.Rendered, 0u);
+  EXPECT_EQ(DifferingTargets(deferred, reference, "deferred"), 0u) << "of " << reference.Targets.size();
 }
 
 } // namespace

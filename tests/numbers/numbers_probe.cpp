@@ -1,11 +1,13 @@
 // Prints, bit for bit, what the game's arithmetic gives on this build: the
-// bearing and heading routines (extended precision inside), the jump and
+// bearing and heading routines and the extended-precision cosine, the jump and
 // fall tables, the ray test, rounding to whole numbers, the random draws and
 // the formatting of doubles. The Windows stage runs the Linux and the Windows
 // build of it and requires the same bytes from both.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -19,6 +21,16 @@
 namespace {
 
 void Hex(const char* what, double v) { std::printf("%s %a\n", what, v); }
+
+// A long double as its 80 bits, sign and exponent first: the C libraries'
+// printf do not all print long doubles.
+void HexLong(const char* what, long double v) {
+  uint64_t mantissa = 0;
+  uint16_t exponent = 0;
+  std::memcpy(&mantissa, &v, sizeof mantissa);
+  std::memcpy(&exponent, reinterpret_cast<const char*>(&v) + sizeof mantissa, sizeof exponent);
+  std::printf("%s %04x:%016llx\n", what, exponent, static_cast<unsigned long long>(mantissa));
+}
 
 // Inputs from exact arithmetic only: the C libraries' own sin and cos are not
 // under test and differ between systems.
@@ -43,6 +55,13 @@ int main() {
     const TGLVectord2 h = HeadingVector(a);
     std::printf("heading %a %a %a wrap %a\n", a, h.U, h.V, WrapDegrees(a));
   }
+
+  // The cosine itself, in extended precision, over the quadrant and where its
+  // two ways meet (pi / 4) and where the complement is tiny.
+  constexpr long double DegToRad = 3.141592653589793238462643383279502884L / 180.0L;
+  for (int i = 0; i <= 3000; ++i) HexLong("cos", ExtendedCos(static_cast<long double>(i * 0.03) * DegToRad));
+  for (int i = -200; i <= 200; ++i) HexLong("cos 45", ExtendedCos(static_cast<long double>(45 + i * 1e-12) * DegToRad));
+  for (int i = 1; i <= 200; ++i) HexLong("cos 90", ExtendedCos(static_cast<long double>(90 - i * 1.4210854715202004e-14) * DegToRad));
 
   for (double base : {0.0, -3.25, 17.0000001, 1e6}) {
     double jump[400], fall[400];

@@ -10,6 +10,7 @@
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead of being compared.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/SimOutput.cmake)
 
 if(NOT EXISTS "${PACK}/Maps")
   message(FATAL_ERROR "no content pack at ${PACK}: build the vresk_data target first")
@@ -51,19 +52,4 @@ if(NOT same EQUAL 0)
   message(FATAL_ERROR "two runs of the same script differ: ${WORK}/run1.out ${WORK}/run2.out")
 endif()
 
-if(DEFINED ENV{VRESK_SIM_RECORD})
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${WORK}/run1.out" "${EXPECTED}")
-  message(STATUS "recorded ${EXPECTED}")
-  return()
-endif()
-
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/run1.out" "${EXPECTED}"
-                RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  find_program(DIFF diff)
-  if(DIFF)
-    execute_process(COMMAND "${DIFF}" -u "${EXPECTED}" "${WORK}/run1.out" OUTPUT_VARIABLE d)
-    message("${d}")
-  endif()
-  message(FATAL_ERROR "the output differs from ${EXPECTED} (got ${WORK}/run1.out)")
-endif()
+vresk_record_or_compare("${WORK}/run1.out" "${EXPECTED}" "the output")

@@ -6,6 +6,7 @@
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead (after a deliberate gameplay change).
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/SimOutput.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
@@ -14,13 +15,4 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"
           "(a demo recorded on other data must be recorded again: bench/demos/record)")
 endif()
-if(DEFINED ENV{VRESK_SIM_RECORD})
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${WORK}/replay.out" "${EXPECTED}")
-  message(STATUS "recorded ${EXPECTED}")
-  return()
-endif()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/replay.out" "${EXPECTED}"
-                RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  message(FATAL_ERROR "the replay of ${DEMO} differs from ${EXPECTED} (got ${WORK}/replay.out)")
-endif()
+vresk_record_or_compare("${WORK}/replay.out" "${EXPECTED}" "the replay of ${DEMO}")

@@ -67,6 +67,7 @@ public:
   ~TProcess() { Kill(); }
 
   bool Started() const { return Pid > 0; }
+  pid_t Id() const { return Pid; }
   bool Running() { return Started() && !Poll(); }
 
   // Waits up to the time-out; true once the process has ended.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 
 #include "app/Unit1.h"
@@ -95,6 +96,24 @@ TEST_F(FrameClock, StaysSteadyPastTheSixHoursOfA32BitCountAndOnVeryLongRuns) {
   const int64_t seconds = int64_t{100} * 365 * 86400;
   P->CounterValue = StartCounter + seconds * P->Frequency + 5;
   EXPECT_EQ(ElapsedTime(), seconds * 100000);
+}
+
+TEST_F(FrameClock, CounterJumpsOfADemoGiveAHugeTimeFactorWithoutOverflow) {
+  // A crafted demo: frequency 1 and counters that leap by 2^62 each way, so
+  // that the two readings of a frame lie near either end of the 64-bit range
+  // (UBSan in CI catches an overflow).
+  P->Frequency = 1;
+  StartCounter = 0;
+  const int64_t far = int64_t{1} << 62;
+  for (int64_t counter : {-far, far, -far, INT64_MAX, INT64_MIN}) {
+    P->CounterValue = counter;
+    const int64_t before = LastFrameTime;
+    Form1->UpdateFrameClock();
+    const long double expected =
+        (static_cast<long double>(ElapsedTime()) - static_cast<long double>(before)) / 13000.0L;
+    EXPECT_DOUBLE_EQ(TimeFactor, static_cast<double>(expected)) << counter;
+    EXPECT_TRUE(std::isfinite(TimeFactor));
+  }
 }
 
 TEST_F(FrameClock, NothingRunsWhileTheWindowIsInactiveOrMinimised) {

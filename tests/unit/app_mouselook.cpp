@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
+#include "app/Options.h"
+
 namespace {
 constexpr int32_t CX = 960, CY = 540;
 
@@ -108,6 +113,43 @@ TEST_F(MouseLookTest, YawIsNeitherLimitedNorWrapped) {
   for (int i = 0; i < 80; ++i) Look({Platform->Cursor.X + 80, Platform->Cursor.Y});
   EXPECT_GT(MouseYaw, 360);
   EXPECT_EQ(CameraYaw, -MouseYaw);
+}
+
+TEST_F(MouseLookTest, CursorAndWindowCornerAtTheEndsOfTheRangeDoNotOverflow) {
+  // Readings a crafted demo can give: a window corner and a cursor near
+  // either end of the 32-bit range (UBSan in CI catches an overflow). The
+  // reference saturates instead of wrapping round.
+  struct {
+    int32_t Left, Top;
+    TPoint Cursor;
+    int32_t LastX, LastY;
+  } cases[] = {
+      {INT32_MIN, INT32_MIN, {INT32_MAX, INT32_MAX}, INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MAX, {INT32_MIN, INT32_MIN}, INT32_MAX, INT32_MAX},
+      {0, 0, {INT32_MIN, 0}, INT32_MAX, 0},
+      {INT32_MAX, 0, {0, 0}, 0, 0},
+      {0, INT32_MAX - 100, {CX, 0}, 0, INT32_MIN + 50},
+  };
+  for (const auto& c : cases) {
+    ViewFollowsWindow = true;
+    ViewLeft = c.Left;
+    ViewTop = c.Top;
+    RestAt({c.LastX, c.LastY});
+    Look(c.Cursor);
+    EXPECT_TRUE(std::isfinite(MouseYaw) && std::isfinite(MousePitch));
+    EXPECT_GE(MousePitch, -80);
+    EXPECT_LE(MousePitch, 80);
+  }
+  // Left of a band whose right edge lies past the range: the warp and the
+  // reference stop at the end of it.
+  ViewLeft = INT32_MAX - 500;
+  ViewTop = 0;
+  RestAt({0, CY});
+  Look({0, CY});
+  EXPECT_EQ(Platform->Cursor.X, INT32_MAX);
+  EXPECT_EQ(LastMouseX, INT32_MAX);
+  ViewFollowsWindow = false;
+  ViewLeft = ViewTop = 0;
 }
 
 TEST_F(MouseLookTest, FrozenWhileDead) {

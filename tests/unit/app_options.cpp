@@ -1,14 +1,22 @@
-// The player's options: the settings file's errors name the file and line,
-// the command line's name the option, the command line wins over the file,
+// The player's options: the settings file's errors name the file and line
+// and quote it printably, the command line's name the option, the command
+// line wins over the file, a later error blames the place a value came from,
 // and nothing given means the game as it always was.
 #include "app/Options.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/ExePath.h"
+#include "support/TempDir.h"
+#include "world/Writers.h"
+
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(Options, NothingGivenIsTheGameAsItWas) {
   TGameOptions o;
@@ -54,7 +62,7 @@ TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
 
 TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
   struct {
-    const char* Text;
+    std::string_view Text;
     const char* Error;
   } cases[] = {
       {"speed = 3\n", "vresk.cfg:1: unknown key 'speed'"},
@@ -74,17 +82,78 @@ TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
       {"display = one\n", "bad value 'one' for display"},
       {"data =\n", "bad value '' for data"},
       {"record = a.demo\n", "unknown key 'record'"},
+      // Quotes never carry control bytes or broken UTF-8 to the terminal.
+      {"fps\x1b[2J\a = 1\n", "vresk.cfg:1: unknown key 'fps\\x1b[2J\\x07'"},
+      {"window = 8\xff\xfe" "0x600\n", "bad value '8\\xff\\xfe0x600' for window"},
+      {"\x1b]0;title\x07\n", "found '\\x1b]0;title\\x07'"},
+      // A NUL would cut the value where it is used as a C string.
+      {"sensitivity = 8\0junk\n"sv, "vresk.cfg:1: a NUL byte in 'sensitivity = 8\\x00junk'"},
+      {"data = /srv\0/elsewhere\n"sv, "vresk.cfg:1: a NUL byte"},
+      // Only a mark at the very start is skipped.
+      {"# fine\n\xEF\xBB\xBFwindow = 800x600\n", "vresk.cfg:2: unknown key '\xEF\xBB\xBFwindow'"},
   };
   for (const auto& c : cases) {
     TGameOptions o;
     try {
-      ReadSettingsText(c.Text, "vresk.cfg", o);
+      ReadSettingsText(std::string(c.Text), "vresk.cfg", o);
       ADD_FAILURE() << "accepted: " << c.Text;
     } catch (const TOptionError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << "one line: " << e.what();
     }
   }
+}
+
+TEST(Options, AByteOrderMarkAtTheStartIsSkippedAndUtf8IsQuotedAsItIs) {
+  TGameOptions o;
+  ReadSettingsText("\xEF\xBB\xBFwindow = 800x600\r\ndata = /home/j\xC3\xB6rg/vresk\r\n", "vresk.cfg", o);
+  EXPECT_TRUE(o.Windowed);
+  EXPECT_EQ(o.WindowWidth, 800);
+  EXPECT_EQ(o.DataDir, "/home/j\xC3\xB6rg/vresk");
+  try {
+    ReadSettingsText("\xEF\xBB\xBFmouse = r\xC3\xA4w\n", "vresk.cfg", o);
+    ADD_FAILURE() << "accepted";
+  } catch (const TOptionError& e) {
+    EXPECT_NE(std::string(e.what()).find("vresk.cfg:1: bad value 'r\xC3\xA4w' for mouse"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(Options, ALaterErrorBlamesThePlaceTheValueCameFrom) {
+  TGameOptions o;
+  ReadSettingsText("\ndisplay = 3\ndata = /nowhere/we\\ird\n", "/home/p/.config/vresk/vresk.cfg", o);
+  EXPECT_EQ(OptionSource(o, "data", o.DataDir), "/home/p/.config/vresk/vresk.cfg:3: data = /nowhere/we\\ird");
+  EXPECT_EQ(OptionSource(o, "display", "3"), "/home/p/.config/vresk/vresk.cfg:2: display = 3");
+  ParseCommandLine({"vresk", "--data=/else\x1b[where"}, o);
+  EXPECT_EQ(OptionSource(o, "data", o.DataDir), "--data /else\\x1b[where");
+  EXPECT_EQ(OptionSource(o, "display", "3"), "/home/p/.config/vresk/vresk.cfg:2: display = 3");
+  ParseCommandLine({"vresk", "--display", "2"}, o);
+  EXPECT_EQ(OptionSource(o, "display", "2"), "--display 2");
+}
+
+TEST(Options, TheSettingsFileIsRefusedBySizeBeforeItIsRead) {
+  TTempDir dir;
+  const std::string path = dir.File("vresk.cfg");
+  // A sparse gigabyte: reading it first would take seconds and a gigabyte of memory.
+  WriteBytes(path, {'#'});
+  std::filesystem::resize_file(path, uint64_t(1) << 30);
+  TGameOptions o;
+  try {
+    ReadSettingsFile(path, o);
+    ADD_FAILURE() << "accepted";
+  } catch (const TOptionError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": not a settings file (over 1 MB)");
+  }
+  // Up to 1 MB is read: a comment that fills it, then a setting.
+  std::string text = "#" + std::string((1 << 20) - 20, '-') + "\nwindow = 1024x768\n";
+  ASSERT_EQ(text.size(), 1u << 20);
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  ReadSettingsFile(path, o);
+  EXPECT_EQ(o.WindowWidth, 1024);
+  EXPECT_EQ(o.Origin["window"], path + ":2");
+  text += "\n";
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  EXPECT_THROW(ReadSettingsFile(path, o), TOptionError);
 }
 
 TEST(Options, CommandLineErrorsNameTheOption) {
@@ -118,12 +187,25 @@ TEST(Options, TheSettingsFileComesFromXdgConfigHomeElseHome) {
   // On Windows: the roaming application data, by its UTF-16 name.
   ::_wputenv_s(L"APPDATA", L"C:\\Users\\J\u00f6rg\\AppData\\Roaming");
   EXPECT_EQ(SettingsFilePath(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk\\vresk.cfg");
+  // The screenshots' default folder beside it, in UTF-8 as well.
+  EXPECT_EQ(SettingsFolder(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\vresk");
+  ::_wputenv_s(L"XDG_PICTURES_DIR", L"/m\u00f6p");
+  EXPECT_EQ(EnvironmentText("XDG_PICTURES_DIR"), "/m\xC3\xB6p");
+  ::_wputenv_s(L"XDG_PICTURES_DIR", L"");
+  // Without the variable: the roaming application data known folder.
+  ::_wputenv_s(L"APPDATA", L"");
+  const std::string known = SettingsFilePath();
+  EXPECT_GT(known.size(), std::string("C:\\vresk\\vresk.cfg").size()) << known;
+  EXPECT_EQ(known.substr(known.size() - 16), "\\vresk\\vresk.cfg") << known;
 #else
   ::setenv("XDG_CONFIG_HOME", "/x/conf", 1);
   ::setenv("HOME", "/home/p", 1);
   EXPECT_EQ(SettingsFilePath(), "/x/conf/vresk/vresk.cfg");
+  ::setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+  EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg") << "a relative XDG_CONFIG_HOME is ignored";
   ::setenv("XDG_CONFIG_HOME", "", 1);
   EXPECT_EQ(SettingsFilePath(), "/home/p/.config/vresk/vresk.cfg");
+  EXPECT_EQ(SettingsFolder(), "/home/p/.config/vresk");
 #endif
   // A missing file is no error.
   TGameOptions o;

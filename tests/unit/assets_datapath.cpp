@@ -62,6 +62,40 @@ TEST_F(DataPath, RelativePathsResolveFromTheWorkingDirectory) {
   const fs::path before = fs::current_path();
   fs::current_path(Dir.Path);
   const std::string resolved = ResolveDataPath("DATA\\PLANTS\\plant_0.png");
+  // An empty AppDir (an executable named without its directory) is the working directory too.
+  const std::string belowNoRoot = ResolveDataPath("", "\\DATA\\PLANTS\\plant_0.png");
   fs::current_path(before);
   EXPECT_EQ(resolved, "data/plants/Plant_0.PNG");
+  EXPECT_EQ(belowNoRoot, "data/plants/Plant_0.PNG");
 }
+
+#ifndef _WIN32
+// Only the catalogue's part of a path is the catalogue's: the directory it
+// lies in is a native name, in which a backslash is one more character.
+TEST(DataPathRoot, TheRootIsTakenAsWrittenAndABackslashInItIsPartOfAName) {
+  TTempDir dir;
+  const std::string root = dir.File("we\\ird");
+  fs::create_directories(root + "/data/Textures");
+  std::ofstream(root + "/data/Textures/t0.png") << "x";
+  for (const std::string& given : {root, root + "/"}) {
+    EXPECT_EQ(ResolveDataPath(given, "\\data\\textures\\T0.PNG"), root + "/data/Textures/t0.png") << given;
+    EXPECT_TRUE(DataFileExists(given, "\\data\\Textures\\t0.png")) << given;
+    EXPECT_FALSE(DataFileExists(given, "\\data\\Textures\\t1.png")) << given;
+  }
+  // The whole path read as a catalogue path splits the folder's name in two.
+  EXPECT_FALSE(DataFileExists(root + "\\data\\Textures\\t0.png"));
+}
+
+TEST(DataPathRoot, TheDataDirectoryIsMadeAbsoluteAndNormalWithoutItsFinalSeparator) {
+  const std::string cwd = fs::current_path().string();
+  struct {
+    std::string Given, Expected;
+  } cases[] = {
+      {"/tmp/we\\ird/", "/tmp/we\\ird"},
+      {"/srv//vresk/./data/..", "/srv/vresk"},
+      {"/", "/"},
+      {"games/vresk/", cwd + "/games/vresk"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataDirectory(c.Given), c.Expected) << c.Given;
+}
+#endif

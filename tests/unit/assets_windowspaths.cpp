@@ -80,5 +80,12 @@ TEST(WindowsPaths, NamesOutsideAsciiAreUtf8OnOurSide) {
   EXPECT_TRUE(DirectoryExists(folder));
   EXPECT_TRUE(DataFileExists(folder + "\\DATA\\e1m1"));
   EXPECT_EQ(ReadWholeFile(ResolveDataPath(folder + "\\data\\E1M1")), TextModeTraps);
+
+  // As --data names it: made absolute by the UTF-16 calls, the name kept.
+  const std::string data = DataDirectory(folder + "/");
+  EXPECT_NE(data.find("Spiele \xC3\xA4\xE6\x97\xA5"), std::string::npos) << data;
+  EXPECT_TRUE(DirectoryExists(data + "/data")) << data;
+  EXPECT_TRUE(DataFileExists(data, "data\\E1M1")) << data;
+  EXPECT_EQ(ReadWholeFile(ResolveDataPath(data + "\\", "\\DATA\\e1m1")), TextModeTraps);
 }
 #endif

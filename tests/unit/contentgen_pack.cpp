@@ -28,14 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const FontFile = VRESK_DEFAULT_FONT;
-
 // One pack for the whole file: generating takes a few seconds.
 class Pack : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     Dir = new TTempDir;
-    GenerateContent(Dir->File("data"), FontFile);
+    GenerateContent(Dir->File("data"));
     fs::create_directories(Dir->File("data/Maps"));
     WriteMapFile(Dir->File("data/Maps/E1M1"), CompileMapFile(VRESK_SOURCE_DIR "/content/maps/E1M1.vmap"));
   }
@@ -58,7 +56,7 @@ std::map<std::string, std::vector<uint8_t>> Files(const std::string& root) {
 
 TEST_F(Pack, IsTheSameOnEveryRun) {
   TTempDir again;
-  GenerateContent(again.Path, FontFile);
+  GenerateContent(again.Path);
   auto first = Files(Dir->File("data"));
   first.erase("Maps/E1M1");
   const auto second = Files(again.Path);
@@ -506,7 +504,7 @@ TEST(Models, PlantsSwayInSeamlessLoops) {
 }
 
 TEST(Pictures, FontCellsHoldWhiteGlyphsTheRightWayUp) {
-  const TCanvas font = MakeFont(FontFile);
+  const TCanvas font = MakeFont();
   ASSERT_EQ(font.Width(), 2000);
   auto coverage = [&](int cell, int y0, int y1) {
     double sum = 0;

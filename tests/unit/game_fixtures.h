@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "state/GameState.h"
 #include "platform/ScriptedPlatform.h"
@@ -38,6 +39,25 @@ inline TObjekt& AddWallZ(double z, double x0, double x1, double y0, double y1,
 inline TObjekt& AddWallX(double x, double z0, double z1, double y0, double y1,
                          int32_t pieceKind = WallPiece) {
   return AddQuad(pieceKind, {x, y0, z0}, {x, y0, z1}, {x, y1, z1}, {x, y1, z0});
+}
+
+// A closed box [x0, x1] x [y0, y1] x [z0, z1] as one piece (a solid block of
+// wall, by default), its faces counter-clockwise seen from outside.
+inline TObjekt& AddBox(double x0, double y0, double z0, double x1, double y1, double z1,
+                       int32_t pieceKind = WallPiece) {
+  auto piece = std::make_unique<TObjekt>();
+  piece->PieceKind = pieceKind;
+  // Corner i has X from bit 0, Y from bit 1, Z from bit 2.
+  std::vector<TGLVectord3> v;
+  for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0});
+  piece->Frames.push_back(v);
+  const int32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for (const auto& q : quads) {
+    piece->Faces.push_back({q[0], 0, q[1], 0, q[2], 0});
+    piece->Faces.push_back({q[0], 0, q[2], 0, q[3], 0});
+  }
+  GameMap->Objects.push_back(std::move(piece));
+  return *GameMap->Objects.back();
 }
 
 inline TMultiOb& AddMonster(int32_t kind, TGLVectord3 at, int32_t state = 0) {

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/Controls.h"
+#include "game/Geometry.h"
 #include "game/Monsters.h"
 #include "game/Physics.h"
 #include "game/SpatialIndex.h"
@@ -92,6 +94,48 @@ TEST_F(LongFrames, ThinWallsAndCornersHoldThePlayer) {
           ASSERT_EQ(PlayerY, 0.0) << a.What << ", " << when;
         });
       }
+}
+
+// Solid blocks on open ground, their corners approached diagonally: the
+// convex corner (1, 1) of a block over [-1, 1] x [-1, 1], and the concave
+// corner (-1, -1) where two blocks meet, over [-3, 1] x [-3, -1] and
+// [-3, -1] x [-3, 1]. Beside a convex corner neither face's probe reaches
+// the player, so only the way from one frame to the next can tell that a
+// step went in behind both.
+TEST_F(LongFrames, CornersOfSolidBlocksHoldAtEveryFrameLength) {
+  struct TBlock {
+    double X0, Z0, X1, Z1;
+  };
+  struct {
+    const char* What;
+    double CornerX, CornerZ;
+    std::vector<TBlock> Blocks;
+  } corners[] = {
+      {"convex corner", 1, 1, {{-1, -1, 1, 1}}},
+      {"concave corner", -1, -1, {{-3, -3, 1, -1}, {-3, -3, -1, 1}}},
+  };
+  // Aimed at the vertex, and beside it across the way by up to 0.05.
+  const double offsets[] = {-0.05, -0.02, -0.01, -1e-3, -1e-9, 0, 1e-9, 1e-3, 0.01, 0.02, 0.05};
+  for (const auto& c : corners)
+    for (double yaw : {40.0, 45.0, 50.0}) // W walks along (-sin, -cos)
+      for (double offset : offsets)
+        for (int ms : FrameLengthsMs)
+          for (bool run : {false, true}) {
+            const TGLVectord2 h = HeadingVector(yaw);
+            // Three units before the aim point, across the way by the offset.
+            const double aimX = c.CornerX + offset * h.U, aimZ = c.CornerZ - offset * h.V;
+            StartPlayer(aimX + 3 * h.V, 0, aimZ + 3 * h.U, yaw);
+            GameMap = std::make_unique<TMap>();
+            AddFloor(0, -20, -20, 20, 20);
+            for (const TBlock& b : c.Blocks) AddBox(b.X0, 0, b.Z0, b.X1, 2, b.Z1);
+            Walk(ms, run, 2, [&](const std::string& when) {
+              for (const TBlock& b : c.Blocks)
+                ASSERT_FALSE(PlayerX > b.X0 && PlayerX < b.X1 && PlayerZ > b.Z0 && PlayerZ < b.Z1)
+                    << c.What << " at " << yaw << " degrees, " << offset << " beside it, " << when << ": inside at ("
+                    << PlayerX << ", " << PlayerZ << ")";
+              ASSERT_EQ(PlayerY, 0.0) << c.What << ", " << when;
+            });
+          }
 }
 
 TEST_F(LongFrames, TheFirstFrameAfterAPauseDoesNotCrossAWall) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/Physics.h"
+#include "state/GameState.h"
 #include "game_fixtures.h"
 
 namespace {
@@ -118,6 +119,131 @@ TEST_F(PhysicsTest, PushedMonsterTurnsAwayOncePerPush) {
       EXPECT_EQ(highest, c.MaxTurn) << c.What;
     }
   }
+}
+
+TEST_F(PhysicsTest, AStepIsHeldOnTheSideOfTheFacesItWouldPassThrough) {
+  // A block over [-1, 1] x [-1, 1] and a sill 0.3 high over [-4, -2] x [-1, 1].
+  struct {
+    const char* What;
+    double FromX, FromZ, ToX, ToZ, FeetY;
+    bool Held;
+  } cases[] = {
+      // Beside the corner neither face's probe reaches; at the end of the
+      // step both push it deeper in.
+      {"diagonally past the convex corner", 1.05, 1.05, 0.95, 0.95, 0, true},
+      {"past the corner on its very vertex", 1.2, 1.0, 0.9, 1.0, 0, true},
+      // The knee ray passed over the sill while the feet were higher.
+      {"into a low face the feet have come down to", -1.97, 0, -2.05, 0, 0.065, true},
+      {"past the corner, clear of both faces", 1.3, 1.1, 1.25, 0.98, 0, false},
+      {"over the sill with the knee above it", -1.97, 0, -2.05, 0, 0.15, false},
+  };
+  for (const auto& c : cases) {
+    GameMap = std::make_unique<TMap>();
+    AddBox(-1, 0, -1, 1, 2, 1);
+    AddBox(-4, 0, -1, -2, 0.3, 1);
+    PlayerX = c.ToX;
+    PlayerZ = c.ToZ;
+    PlayerY = c.FeetY;
+    PlayerWalkX = c.ToX - c.FromX;
+    PlayerWalkZ = c.ToZ - c.FromZ;
+    IsMoving = true;
+    PushPlayerFromWalls();
+    EXPECT_EQ(IsMoving, !c.Held) << c.What;
+    const bool inBlock = std::fabs(PlayerX) < 1 && std::fabs(PlayerZ) < 1;
+    const bool inSill = PlayerX > -4 && PlayerX < -2 && std::fabs(PlayerZ) < 1 && c.FeetY + 0.2 < 0.3;
+    EXPECT_FALSE(inBlock || inSill) << c.What << ": at (" << PlayerX << ", " << PlayerZ << ")";
+    if (c.Held) {
+      // 0.2 in front of the face it met, on the side the step came from.
+      const double gap = PlayerX > -1.5 ? std::max(std::fabs(PlayerX), std::fabs(PlayerZ)) - 1 : PlayerX + 2;
+      EXPECT_NEAR(gap, 0.2, 1e-9) << c.What;
+    } else {
+      EXPECT_EQ(PlayerX, c.ToX) << c.What;
+      EXPECT_EQ(PlayerZ, c.ToZ) << c.What;
+    }
+  }
+
+  // A monster held by a face it would pass through turns away, as from a push.
+  GameMap = std::make_unique<TMap>();
+  AddBox(-1, 0, -1, 1, 2, 1);
+  AddFloor(0, -5, -5, 5, 5);
+  TMultiOb& m = AddMonster(2, {0.95, 0, 0.95}, 1);
+  m.WalkX = m.WalkZ = -0.1;
+  m.Rotation.Y = 10;
+  UpdateMonsterPhysics();
+  EXPECT_FALSE(std::fabs(m.Position.X) < 1 && std::fabs(m.Position.Z) < 1);
+  EXPECT_GE(m.Rotation.Y - 10, 150);
+}
+
+TEST_F(PhysicsTest, ASlopeOrARiserTooHighToStepOntoHoldsTheStep) {
+  struct {
+    const char* What;
+    bool Riser; // a riser at Z = 1 up to RiserTop, else a slope of 0.5 from Z = 0
+    double RiserTop, FromX, FromZ, ToX, ToZ;
+    double EndY; // after the physics step
+    bool Held;
+  } cases[] = {
+      {"a riser 0.5 high", true, 0.5, 0, 0.9, 0, 1.05, 0, true},
+      {"a riser 0.15 high is stepped onto", true, 0.15, 0, 0.9, 0, 1.05, 0.15, false},
+      // From beside the slope, where it is already more than 0.2 high.
+      {"into the side of a slope", false, 0, -0.05, 0.3, 0.1, 0.5, 0.1, true},
+  };
+  for (const auto& c : cases) {
+    ResetGameState();
+    GameMap = std::make_unique<TMap>();
+    AddFloor(0, -5, -5, 5, 0);
+    if (c.Riser) {
+      AddFloor(0, -5, 0, 5, 1);
+      TObjekt& step = AddFloor(c.RiserTop, -5, 1, 5, 3);
+      // The riser belongs to the step's piece, as a flight's does.
+      step.Frames[0].insert(step.Frames[0].end(), {{-5, 0, 1}, {5, 0, 1}, {5, c.RiserTop, 1}, {-5, c.RiserTop, 1}});
+      step.Faces.push_back({4, 0, 5, 0, 6, 0});
+      step.Faces.push_back({4, 0, 6, 0, 7, 0});
+    } else {
+      AddQuad(FloorPiece, {0, 0, 0}, {4, 0, 0}, {4, 2, 4}, {0, 2, 4});
+      AddFloor(0, -5, 0, 0, 5);
+    }
+    PlayerX = c.ToX;
+    PlayerZ = c.ToZ;
+    PlayerWalkX = c.ToX - c.FromX;
+    PlayerWalkZ = c.ToZ - c.FromZ;
+    IsMoving = true;
+    UpdatePhysics();
+    EXPECT_EQ(IsMoving, !c.Held) << c.What;
+    EXPECT_NEAR(PlayerY, c.EndY, 1e-9) << c.What << " at Z " << PlayerZ;
+    if (c.Riser && c.Held) {
+      EXPECT_NEAR(PlayerZ, 0.8, 1e-9) << c.What;
+    }
+  }
+}
+
+TEST_F(PhysicsTest, AWallsTopIsStoodOn) {
+  // A block 1 high with no floor on top, on open ground.
+  AddFloor(0, -5, -5, 5, 5);
+  AddBox(-1, 0, -1, 1, 1, 1);
+  const int32_t block = static_cast<int32_t>(GameMap->Objects.size()) - 1;
+
+  // Coming down on it from above ends on its top, not inside it.
+  PlayerY = 1.5;
+  for (int i = 0; i < 40; ++i) {
+    Platform->AdvanceMs(16);
+    UpdatePhysics();
+  }
+  EXPECT_FALSE(IsJumping);
+  EXPECT_NEAR(PlayerY, 1, 1e-12);
+  EXPECT_EQ(PlayerFloorIndex, block);
+
+  TMultiOb& m = AddMonster(1, {0.5, 1.2, 0.5}, 0);
+  for (int i = 0; i < 40; ++i) {
+    Platform->AdvanceMs(16);
+    UpdatePhysics();
+  }
+  EXPECT_FALSE(m.Falling);
+  EXPECT_NEAR(m.Position.Y, 1, 1e-12);
+
+  // A floor laid on the top at the same height is the piece stood on.
+  AddFloor(1, -1, -1, 1, 1);
+  UpdatePhysics();
+  EXPECT_EQ(PlayerFloorIndex, block + 1);
 }
 
 TEST_F(PhysicsTest, HeightsFollowThePushedPosition) {

@@ -252,20 +252,28 @@ TEST_F(SpatialIndexTest, FloorAndWallQueriesMatchTheScanBitForBit) {
       const double special[] = {100, -2000, maker.Lattice(-1, 4)};
       const double probes[] = {special[maker.Pick(3)], maker.Uniform(-1, 4)};
       for (double probeY : probes) {
-        double result[2];
-        int32_t hit[2];
+        double result[2], tops[2];
+        int32_t hit[2], topHit[2];
         for (int mode = 0; mode < 2; ++mode) {
           UseSpatialIndex = mode == 1;
           FloorHitIndex = -5;
           result[mode] = FloorHeightAt(p.X, p.Z, probeY);
           hit[mode] = FloorHitIndex;
+          int32_t top = -5;
+          tops[mode] = WallTopHeightAt(p.X, p.Z, probeY, top);
+          topHit[mode] = top;
         }
+        if (!Same(tops[0], tops[1]) || topHit[0] != topHit[1])
+          Differ("wall top at " + Point(p.X, p.Z, probeY));
         if (!Same(result[0], result[1]) || hit[0] != hit[1])
           Differ("floor at " + Point(p.X, p.Z, probeY) + ": scan " + std::to_string(result[0]) + " piece " +
                  std::to_string(hit[0]) + ", index " + std::to_string(result[1]) + " piece " + std::to_string(hit[1]));
       }
 
       const double feet = maker.Lattice(-1.5, 3) - 0.2 * maker.Pick(2) - 0.8 * maker.Pick(2);
+      // Half the probes end a step, which is held on its side of the faces.
+      const bool step = maker.Pick(2) == 1;
+      const double walkX = step ? maker.Uniform(-0.19, 0.19) : 0, walkZ = step ? maker.Uniform(-0.19, 0.19) : 0;
       double x[2], z[2];
       bool moving[2];
       for (int mode = 0; mode < 2; ++mode) {
@@ -273,6 +281,8 @@ TEST_F(SpatialIndexTest, FloorAndWallQueriesMatchTheScanBitForBit) {
         PlayerX = p.X;
         PlayerY = feet;
         PlayerZ = p.Z;
+        PlayerWalkX = walkX;
+        PlayerWalkZ = walkZ;
         IsMoving = true;
         PushPlayerFromWalls();
         x[mode] = PlayerX;

@@ -11,6 +11,7 @@
 
 #include "assets/Picture.h"
 #include "inspect/Inspect.h"
+#include "inspect/Report.h"
 #include "support/InspectRun.h"
 #include "support/TempDir.h"
 #include "support/WorldBytes.h"
@@ -226,6 +227,47 @@ TEST(InspectFiles, SummarySaysWhatTheFileHolds) {
   for (const char* part : {"\"width\": 2", "\"height\": 3", "\"transparency\": true", "\"transparent_pixels\": 1",
                            "\"translucent_pixels\": 1"})
     EXPECT_NE(png.Out.find(part), std::string::npos) << png.Out;
+}
+
+// Bytes that came from outside (a file name, a field) reach neither the
+// terminal nor a JSON reader raw: controls are escaped, bytes that are not
+// UTF-8 become the text \xNN as in the messages, well-formed UTF-8 stays.
+TEST(InspectFiles, JsonAndTextCarryNoControlBytesOrBrokenUtf8) {
+  struct {
+    std::string Given, Json, Text;
+  } cases[] = {
+      {"plain", "\"plain\"", "plain"},
+      {"a\x1b[2J\a", "\"a\\u001b[2J\\u0007\"", "a\\x1b[2J\\x07"},
+      {"\xff\xfe", "\"\\\\xff\\\\xfe\"", "\\xff\\xfe"},
+      {"j\xC3\xB6rg \xE6\x97\xA5", "\"j\xC3\xB6rg \xE6\x97\xA5\"", "j\xC3\xB6rg \xE6\x97\xA5"},
+      {"cut \xC3", "\"cut \\\\xc3\"", "cut \\xc3"},
+      {"overlong \xC0\xAF, surrogate \xED\xA0\x80", "\"overlong \\\\xc0\\\\xaf, surrogate \\\\xed\\\\xa0\\\\x80\"",
+       "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
+      {"c1 \xC2\x85 del \x7f", "\"c1 \\u0085 del \\u007f\"", "c1 \\xc2\\x85 del \\x7f"},
+      {"quote \" back \\", "\"quote \\\" back \\\\\"", "quote \" back \\"},
+  };
+  for (const auto& c : cases) {
+    const TReport r = TReport::Object().Add("name", TReport::Str(c.Given));
+    EXPECT_EQ(r.Json(), "{\n  \"name\": " + c.Json + "\n}\n") << c.Given;
+    EXPECT_EQ(r.Text(), "name: " + c.Text + "\n") << c.Given;
+  }
+
+#ifndef _WIN32
+  // The same through the tool: a map in a folder whose name holds such bytes.
+  TTempDir dir;
+  const std::string folder = dir.File("m\x1b]0;x\x07\xff");
+  std::filesystem::create_directories(folder);
+  WriteMapFile(folder + "/E1M1", SmallMap());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--json", "map", folder + "/E1M1"},
+                                               {"map", folder + "/E1M1"}, {"map", folder + "/none"}}) {
+    const TRun run = Inspect(args);
+    const std::string all = run.Out + run.Err;
+    EXPECT_NE(all.find("]0;x"), std::string::npos) << all;
+    for (const char c : all)
+      EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f))
+          << ::testing::PrintToString(args) << ": " << all;
+  }
+#endif
 }
 
 TEST(InspectFiles, UsageErrorsExitTwo) {

@@ -222,6 +222,12 @@ TEST(MapCompiler, BadLinesNameTheFileAndLine) {
       {"box -1000001 0 0 1 1 1\n", 1, "coordinate -1000001 outside +-1000000"},
       {"box 0 0 0 1 1 1 color 1.0000001 0 0\n", 1, "component 1.0000001 outside 0..1"},
       {"box 0 0 0 1 1e999 1\n", 1, "'1e999' is beyond the largest number"},
+      // The range holds for where a shape ends up, after the offset.
+      {"set offset 900000 0 0\nbox 200000 0 0 200001 1 1\n", 2,
+       "box: coordinate 1100000 after the offset (900000 0 0) outside +-1000000"},
+      {"set offset 0 0 -600000\nfloor 0 -500000 1 -499999 0\n", 2, "floor: coordinate -1100000 after the offset"},
+      {"set offset 0 999999 0\nwall 0 0 1 0 0 2\n", 2, "wall: coordinate 1000001 after the offset"},
+      {"set offset 1e6 0 0\ntri 0 0 0  1 0 0  0 0 1\n", 2, "tri: coordinate 1000001 after the offset"},
       // A NUL byte neither ends the number nor the message; binary is escaped.
       {"box 0 0 0 1 1\0junk 1\n"sv, 1, "'1\\x00junk' is not a finite number"},
       {"bx\x01\xff 0\n", 1, "unknown keyword 'bx\\x01\\xff'"},
@@ -237,6 +243,34 @@ TEST(MapCompiler, BadLinesNameTheFileAndLine) {
       EXPECT_NE(what.find(c.Says), std::string::npos) << what;
     }
   }
+}
+
+// A short source cannot ask for a map of gigabytes: flights of a thousand
+// steps a line stop at the face limit, a raw mesh at the vertex limit, each
+// naming the line that would pass it.
+TEST(MapCompiler, WhatASourceProducesIsLimited) {
+  std::string steps;
+  for (int i = 0; i < 200; ++i) steps += "steps 0 0 0 10 1 10 up +x count 1000\n";
+  std::string vertices = "mesh\n";
+  for (size_t i = 0; i <= MaxMapVertices; ++i) vertices += "v 0 0 0\n";
+  const struct {
+    std::string Text, Says;
+    int Line;
+  } cases[] = {
+      {steps, "steps: the map would hold more than 1000000 faces, the most a map may have", 125},
+      {vertices, "v: the map would hold more than 1000000 vertices, the most a map may have",
+       static_cast<int>(MaxMapVertices) + 2},
+  };
+  for (const auto& c : cases) {
+    try {
+      CompileMapText(c.Text, "big.vmap");
+      ADD_FAILURE() << "compiled past a limit: " << c.Says;
+    } catch (const TDataError& e) {
+      EXPECT_EQ(std::string(e.what()), "big.vmap:" + std::to_string(c.Line) + ": " + c.Says);
+    }
+  }
+  // Up to the limit compiles.
+  EXPECT_EQ(CompileMapText(steps.substr(0, steps.size() / 200 * 124), "big.vmap").ObjectCount(), 124);
 }
 
 TEST(MapCompiler, FilesAreNamedByTheirPath) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -15,6 +16,8 @@
 #include "world/DataError.h"
 #include "world/FileRead.h"
 #include "world/Writers.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -194,4 +197,48 @@ TEST(MapDecompile, ToolWritesTextThatCompilesBackAndNamesTheFileItRefuses) {
   FILE* f = std::fopen(out.c_str(), "rb");
   EXPECT_EQ(f, nullptr) << "a refused map left a text behind";
   if (f) std::fclose(f);
+}
+
+// Both outputs of the tool: a FIFO or a device is refused at once (a FIFO
+// without a reader used to hold the tool for ever), a file of another kind
+// keeps its bytes, a file of the kind is replaced.
+TEST(MapTool, OutputsAreNewFilesOrFilesOfTheirKind) {
+  TTempDir dir;
+  const std::string tool = "timeout 20 " + BinDir + "/vresk-mapc";
+  const std::string source = dir.File("level.vmap"), map = dir.File("level"), fifo = dir.File("pipe");
+  const std::string picture = dir.File("shot.png"), err = dir.File("err.txt");
+  WriteBytes(source, {'b', 'o', 'x', ' ', '0', ' ', '0', ' ', '0', ' ', '1', ' ', '1', ' ', '1', '\n'});
+  WriteBytes(picture, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'});
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(Shell(tool + " " + source + " -o " + map), 0);
+  const std::vector<uint8_t> mapBytes = ReadWholeFile(map), sourceBytes = ReadWholeFile(source);
+
+  const struct {
+    std::string Arguments, Says;
+  } refused[] = {
+      {source + " -o " + fifo, fifo + ": not written: it is a FIFO (named pipe), not a regular file"},
+      {"--decompile " + map + " -o " + fifo, fifo + ": not written: it is a FIFO (named pipe)"},
+      {source + " -o /dev/null", "/dev/null: not written: it is a character device"},
+      {source + " -o " + dir.Path, dir.Path + ": not written: it is a directory"},
+      {source + " -o " + picture, picture + ": not overwritten: the existing file is not a map file"},
+      {source + " -o " + source, source + ": not overwritten: the existing file is not a map file"},
+      {"--decompile " + map + " -o " + map, map + ": not overwritten: the existing file is not a map source text"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(Shell(tool + " " + c.Arguments + " 2>" + err), 1 << 8) << c.Arguments;
+    const std::vector<uint8_t> said = ReadWholeFile(err);
+    EXPECT_NE(std::string(said.begin(), said.end()).find(c.Says), std::string::npos)
+        << std::string(said.begin(), said.end());
+  }
+  EXPECT_EQ(ReadWholeFile(map), mapBytes);
+  EXPECT_EQ(ReadWholeFile(source), sourceBytes);
+  EXPECT_EQ(ReadWholeFile(picture).size(), 8u);
+
+  // Replacing its own kind: the text and the map come back the same.
+  ASSERT_EQ(Shell(tool + " --decompile " + map + " -o " + source), 0);
+  ASSERT_EQ(Shell(tool + " " + source + " -o " + map), 0);
+  EXPECT_EQ(ReadWholeFile(map), mapBytes);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path)) ++entries;
+  EXPECT_EQ(entries, 5u) << "a temporary left behind";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,10 @@
 #include "world/DataError.h"
 #include "world/FileRead.h"
 #include "world/Writers.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -215,4 +220,63 @@ TEST(ObjImport, CornersWithoutTextureCoordinateShareAnAddedOrigin) {
   EXPECT_EQ(m.Faces[0].T0, 1);
   EXPECT_EQ(m.Faces[1].T0, 2);
   EXPECT_EQ(m.Faces[1].T2, 2);
+}
+
+#ifndef _WIN32
+// Every output is a new file or a file of the kind written, looked at before
+// anything is written: a FIFO among the frame files stops the export before
+// its first file.
+TEST(ObjTool, OutputsAreNewFilesOrFilesOfTheirKind) {
+  TTempDir dir;
+  const std::string model = dir.File("walker"), pose = dir.File("pose.obj"), fifo = dir.File("walker_001.obj");
+  WriteModelFile(model, TwoFrameModel());
+  ASSERT_EQ(RunTool({"export", model, "--frame", "0", "-o", pose}), 0);
+  const std::vector<uint8_t> modelBytes = ReadWholeFile(model), poseBytes = ReadWholeFile(pose);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  const struct {
+    std::vector<std::string> Args;
+    std::string Says;
+  } refused[] = {
+      {{"export", model, "--frame", "1", "-o", fifo}, fifo + ": not written: it is a FIFO (named pipe)"},
+      {{"export", model, "-o", dir.File("walker.obj")}, fifo + ": not written: it is a FIFO (named pipe)"},
+      {{"export", model, "--frame", "1", "-o", model},
+       model + ": not overwritten: the existing file is not an OBJ text"},
+      {{"import", pose, "-o", pose}, pose + ": not overwritten: the existing file is not a model file"},
+      {{"import", pose, "-o", "/dev/null"}, "/dev/null: not written: it is a character device"},
+  };
+  for (const auto& c : refused) {
+    std::string err;
+    EXPECT_EQ(RunTool(c.Args, &err), 1) << c.Args.back();
+    EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("walker_000.obj")));
+  EXPECT_EQ(ReadWholeFile(model), modelBytes);
+  EXPECT_EQ(ReadWholeFile(pose), poseBytes);
+
+  // Files of the kind are replaced.
+  ASSERT_EQ(RunTool({"export", model, "--frame", "1", "-o", pose}), 0);
+  ASSERT_EQ(RunTool({"import", pose, "-o", model}), 0);
+  TObjekt back;
+  back.LoadFromFile(model);
+  EXPECT_EQ(ReadWholeFile(model), SerializeModel(ImportObjFrames({pose})));
+  EXPECT_EQ(back.FrameCount(), 1);
+}
+#endif
+
+// A model of many frames is exported one frame at a time, not as thousands
+// of files.
+TEST(ObjTool, ExportWritesAtMostTheStatedNumberOfFrameFiles) {
+  TTempDir dir;
+  TObjekt many;
+  many.Frames.assign(MaxExportedFrames + 1, {{0, 0, 0}});
+  WriteModelFile(dir.File("many"), many);
+  std::string err;
+  EXPECT_EQ(RunTool({"export", dir.File("many"), "-o", dir.File("many.obj")}, &err), 1);
+  EXPECT_NE(err.find(dir.File("many") + ": the model has 1001 frames; export writes at most 1000 files at once"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("many_0000.obj")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("many_000.obj")));
+  EXPECT_EQ(RunTool({"export", dir.File("many"), "--frame", "1000", "-o", dir.File("last.obj")}), 0);
 }

@@ -176,3 +176,19 @@ TEST(DataPathFaults, EachReaderNamesThePathAndTheReason) {
     }
   }
 }
+
+// The data directory's own name is native: a backslash in it (and a
+// separator-like name below it) is part of the name, and start-up finds
+// every catalogue file beneath it, case differences included.
+TEST(DataPathFaults, ADataDirectoryWithABackslashInItsNameStartsTheGame) {
+  TTempDir dir;
+  const std::string root = dir.File("we\\ird");
+  WriteDataSet(root, SmallMap());
+  THeadless headless(root);
+  InitGame();
+  EXPECT_EQ(AppDir, root + "/");
+  ASSERT_TRUE(GameMap);
+  EXPECT_EQ(GameMap->Objects.size(), 2u);
+  EXPECT_EQ(WorldTextures.size(), 2u);
+  EXPECT_TRUE(static_cast<bool>(Application.OnIdle));
+}

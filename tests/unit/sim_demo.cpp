@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "app/Options.h"
 #include "app/Unit1.h"
+#include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
@@ -21,6 +23,10 @@
 #include "sim/DemoRun.h"
 #include "state/StateTable.h"
 #include "support/TempDir.h"
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -52,21 +58,42 @@ TDemo SmallDemo() {
   return d;
 }
 
-TEST(DemoFile, RoundTripsAndRefusesEveryTruncationAndDamage) {
+// The demo's first `turns` turns, as whole as the recorder writes them.
+TDemo FirstTurns(TDemo d, size_t turns) {
+  if (turns < d.TurnStart.size()) {
+    d.Records.resize(d.TurnStart[turns]);
+    d.TurnStart.resize(turns);
+  }
+  return d;
+}
+
+TEST(DemoFile, RoundTripsAndRefusesEveryDamageAndPlaysTheWholeTurnsOfACutOne) {
   const std::string bytes = DemoBytes(SmallDemo());
   const TDemo back = ParseDemo(bytes, "t.demo");
   EXPECT_EQ(back.Header.DataDigest, 0x0123456789abcdefULL);
   EXPECT_EQ(back.Header.Seed, 77u);
   EXPECT_EQ(back.Header.Settings, "sensitivity = 8\n");
   EXPECT_EQ(back.TurnStart, SmallDemo().TurnStart);
+  EXPECT_FALSE(back.Cut);
   EXPECT_EQ(DemoBytes(back), bytes);
 
+  // Where each turn's opening record lies: a prefix that holds it holds the
+  // turns before it whole.
+  std::vector<size_t> opening;
+  for (size_t t = 1; t < SmallDemo().TurnStart.size(); ++t)
+    opening.push_back(DemoBytes(FirstTurns(SmallDemo(), t)).size() - 9);
   for (size_t n = 0; n < bytes.size(); ++n) {
+    const size_t whole = static_cast<size_t>(std::count_if(opening.begin(), opening.end(), [&](size_t at) { return at < n; }));
     try {
-      ParseDemo(bytes.substr(0, n), "t.demo");
-      ADD_FAILURE() << "a prefix of " << n << " bytes was accepted";
+      const TDemo cut = ParseDemo(bytes.substr(0, n), "t.demo");
+      ASSERT_GE(whole, 1u) << "a prefix of " << n << " bytes without a whole turn was accepted";
+      EXPECT_TRUE(cut.Cut);
+      EXPECT_EQ(DemoBytes(cut), DemoBytes(FirstTurns(SmallDemo(), whole))) << n;
+      EXPECT_EQ(cut.Warning, "t.demo: the recording was cut off (the demo has no end record); it plays up to its "
+                             "last whole turn, turn " + std::to_string(whole - 1));
     } catch (const TDemoError& e) {
       const std::string what = e.what();
+      EXPECT_EQ(whole, 0u) << n << ": " << what;
       EXPECT_EQ(what.rfind("t.demo: ", 0), 0u) << what;
       EXPECT_TRUE(what.find("truncated") != std::string::npos || what.find("not a demo") != std::string::npos ||
                   what.find("damaged") != std::string::npos)
@@ -85,6 +112,12 @@ TEST(DemoFile, RoundTripsAndRefusesEveryTruncationAndDamage) {
 
 TEST(DemoFile, NamesTheFault) {
   std::string bytes = DemoBytes(SmallDemo());
+  auto with = [](TDemoRecord r, size_t count = 1) {
+    TDemo d = SmallDemo();
+    d.Records.insert(d.Records.begin() + static_cast<std::ptrdiff_t>(d.TurnStart[1]), count, r);
+    for (size_t t = 2; t < d.TurnStart.size(); ++t) d.TurnStart[t] += count;
+    return DemoBytes(d);
+  };
   struct {
     std::string Bytes;
     const char* Error;
@@ -92,8 +125,14 @@ TEST(DemoFile, NamesTheFault) {
       {"PNG\r\n", "t.demo: not a demo"},
       {bytes.substr(0, 8) + std::string("\x02\0\0\0", 4) + bytes.substr(12), "demo format version 2"},
       {bytes.substr(0, 24) + std::string("\xff\xff\0\0", 4) + bytes.substr(28), "settings of 65535 bytes"},
-      {bytes.substr(0, bytes.size() - 1), "truncated demo"},
+      {bytes.substr(0, 30), "truncated demo"},
       {bytes.substr(0, bytes.size() - 4) + "abcd", "checksum mismatch"},
+      // Sizes no window of the game can have, and more events in one turn
+      // than anybody types.
+      {with({TDemoTag::Screen, 0, 0, 0, 32767, 32767}), "screen size 32767 x 32767 at byte"},
+      {with({TDemoTag::Screen, 0, 0, 0, 1920, -1}), "screen size 1920 x -1"},
+      {with({TDemoTag::Window, 0, 0, 0, INT32_MIN, 0, 16385, 600}), "window size 16385 x 600"},
+      {with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn), "more than 256 key and close events in turn 1"},
   };
   for (const auto& c : cases) {
     try {
@@ -103,6 +142,10 @@ TEST(DemoFile, NamesTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
     }
   }
+  // At the limits: accepted.
+  EXPECT_NO_THROW(ParseDemo(with({TDemoTag::Screen, 0, 0, 0, MaxWindowSide, 0}), "t.demo"));
+  // Turn 1 holds two events of its own.
+  EXPECT_NO_THROW(ParseDemo(with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn - 2), "t.demo"));
   EXPECT_THROW(ReadDemo("/nonexistent.demo"), TDemoError);
 }
 
@@ -144,6 +187,117 @@ TEST(DemoPlayer, AnswersEachTurnInOrderAndHoldsTheLastAnswer) {
   EXPECT_TRUE(p.Finished());
   EXPECT_EQ(closes, 2) << "out of turns: the form is asked to close";
 }
+
+// Counts what reaches the real window under the player.
+struct TWindowCalls : TForwardingBackend {
+  TWindowCalls() : TForwardingBackend(std::make_unique<TScriptedPlatform>()) {}
+  TScriptedPlatform& Scripted() { return static_cast<TScriptedPlatform&>(*Inner); }
+  void SetWindowBounds(const TRect& b) override {
+    ++Moves;
+    Inner->SetWindowBounds(b);
+  }
+  void SetWindowBordered(bool b) override {
+    ++Borders;
+    Inner->SetWindowBordered(b);
+  }
+  int Moves = 0, Borders = 0;
+};
+
+TEST(DemoPlayer, PlacesTheRealWindowOnTheRealDisplayOncePerTurn) {
+  auto owned = std::make_unique<TWindowCalls>();
+  TWindowCalls& real = *owned;
+  real.Scripted().Screen = {1280, 720};
+  TDemo d = SmallDemo();
+  d.Records[0] = {TDemoTag::Screen, 0, 0, 0, MaxWindowSide, MaxWindowSide};
+  TDemoPlayer p(std::move(owned), d);
+  EXPECT_EQ(p.ScreenSize().X, MaxWindowSide) << "the game reads what was recorded";
+
+  struct {
+    TRect Asked, Placed;
+  } cases[] = {
+      {{263, 107, 320, 240}, {263, 107, 320, 240}},
+      {{0, 0, MaxWindowSide, MaxWindowSide}, {0, 0, 1280, 720}},
+      {{INT32_MIN, INT32_MAX, 800, 600}, {0, 120, 800, 600}},
+      {{1000, 500, 800, 600}, {480, 120, 800, 600}},
+      {{5, 5, -7, 0}, {5, 5, 1, 1}},
+  };
+  std::string error;
+  ASSERT_TRUE(p.CreateMainWindow({"t", cases[1].Asked, true}, error)) << error;
+  EXPECT_EQ(real.Scripted().Window.Width, 1280);
+  EXPECT_EQ(real.Scripted().Window.Height, 720);
+  for (const auto& c : cases) {
+    p.SetWindowBounds(c.Asked);
+    const TRect& w = real.Scripted().Window;
+    EXPECT_EQ((std::array<int32_t, 4>{w.Left, w.Top, w.Width, w.Height}),
+              (std::array<int32_t, 4>{c.Placed.Left, c.Placed.Top, c.Placed.Width, c.Placed.Height}));
+  }
+  // The events of a turn may switch the window many times: it moves once.
+  real.Moves = real.Borders = 0;
+  TWindowEvents sink;
+  sink.KeyDown = [&](int) {
+    for (int i = 0; i < 100; ++i) {
+      p.SetWindowBordered(i % 2 == 0);
+      p.SetWindowBounds({0, 0, 100 + i, 100});
+    }
+  };
+  p.PumpEvents(false, sink);
+  EXPECT_EQ(real.Moves, 1);
+  EXPECT_EQ(real.Borders, 1);
+  EXPECT_EQ(real.Scripted().Window.Width, 199) << "the last one asked for";
+}
+
+TEST(DemoRecorder, DropsEventsBeyondTheBoundOfATurnAndTheDemoPlays) {
+  TTempDir tmp;
+  auto owned = std::make_unique<TScriptedPlatform>();
+  TScriptedPlatform& p = *owned;
+  TDemoRecorder r(std::move(owned), tmp.File("k.demo"), TDemoHeader());
+  for (size_t i = 0; i < MaxEventsPerTurn + 50; ++i) p.QueueKeyDown(VK_RETURN);
+  size_t delivered = 0;
+  TWindowEvents sink;
+  sink.KeyDown = [&](int) { ++delivered; };
+  r.PumpEvents(false, sink);
+  EXPECT_EQ(delivered, MaxEventsPerTurn);
+  for (size_t i = 0; i < 10; ++i) p.QueueKeyDown(VK_RETURN);
+  r.PumpEvents(false, sink);
+  EXPECT_EQ(delivered, MaxEventsPerTurn + 10) << "a new turn, a new count";
+  std::string error;
+  ASSERT_TRUE(r.Finish(error)) << error;
+  const TDemo d = ReadDemo(tmp.File("k.demo"));
+  EXPECT_EQ(d.Records.size(), MaxEventsPerTurn + 10);
+}
+
+#ifdef __linux__
+TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
+  // A file size limit of 16 bytes, its signal ignored: the header goes into
+  // the buffer and the first flush, at the start of the first turn, fails.
+  TTempDir tmp;
+  const std::string path = tmp.File("limited.demo");
+  TDemoRecorder r(std::make_unique<TScriptedPlatform>(), path, TDemoHeader());
+  std::vector<std::string> reports;
+  r.OnWriteError = [&](const std::string& e) { reports.push_back(e); };
+  r.TickCount();
+  EXPECT_TRUE(reports.empty());
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto disposition = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  for (int turn = 0; turn < 3; ++turn) {
+    r.PumpEvents(false, {});
+    r.TickCount();
+    EXPECT_EQ(reports.size(), 1u) << "at the first turn, and only once";
+  }
+  std::string error;
+  const bool finished = r.Finish(error);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, disposition);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], path + ": writing the demo failed: File too large; the recording is lost");
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(error, reports[0]);
+}
+#endif
 
 // A session through the game's own start-up and loop on the scripted
 // backend, recorded: the cursor moves 20 pixels right and 20 down between

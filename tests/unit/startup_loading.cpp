@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "assets/DataPath.h"
+#include "assets/Picture.h"
 #include "support/StartupData.h"
 #include "support/TempDir.h"
 #include "world/DataError.h"
@@ -155,9 +156,35 @@ TEST(Startup, AWorldTextureLinkThatCannotBeFollowedIsNamed) {
   }
 }
 
+TEST(Startup, TheWindowTakesTheIconFromThePackWhenItHasOne) {
+  TTempDir dir;
+  WriteDataSet(dir.Path, SmallMap());
+  {
+    THeadless headless(dir.Path);
+    InitGame();
+    EXPECT_EQ(headless.Platform.IconWidth, 0) << "a pack without an icon starts without one";
+    EXPECT_TRUE(static_cast<bool>(Application.OnIdle));
+  }
+  // Two columns, three rows: the window gets them top row first.
+  const std::vector<uint8_t> top = {255, 0, 0, 255, 0, 255, 0, 255}, rest(16, 7);
+  std::vector<uint8_t> pixels = top;
+  pixels.insert(pixels.end(), rest.begin(), rest.end());
+  fs::create_directories(dir.File("data/icons"));
+  WritePng(dir.File("data/icons/vresk-64.png"), 2, 3, pixels);
+  THeadless headless(dir.Path);
+  InitGame();
+  EXPECT_EQ(headless.Platform.IconWidth, 2);
+  EXPECT_EQ(headless.Platform.IconHeight, 3);
+  EXPECT_EQ(headless.Platform.IconPixels, pixels);
+}
+
 TEST(Startup, DataFaultsStopInitGameWithANamedError) {
   const auto removeFile = [](const char* relative) {
     return [relative](const std::string& root) { ASSERT_TRUE(fs::remove(root + "/" + relative)); };
+  };
+  const auto brokenIcon = [](const std::string& root) {
+    fs::create_directories(root + "/data/icons");
+    WriteBytes(root + "/data/icons/vresk-64.png", {'n', 'o', 't', ' ', 'P', 'N', 'G'});
   };
   const auto editMap = [](std::function<void(TMap&)> edit) {
     return [edit](const std::string& root) {
@@ -177,6 +204,7 @@ TEST(Startup, DataFaultsStopInitGameWithANamedError) {
       {"missing skin", removeFile("data/guns/gun_0.png"), "/data/guns/gun_0.png: "},
       {"missing font", removeFile("data/interface/font.png"), "/data/interface/font.png: "},
       {"missing map", removeFile("data/Maps/E1M1"), "/data/Maps/E1M1: "},
+      {"broken icon", brokenIcon, "/data/icons/vresk-64.png: "},
       {"monster kind", editMap([](TMap& m) { m.Monsters[1]->Kind = 3; }),
        "/data/Maps/E1M1: monster 1 has Kind 3"},
       {"negative monster kind", editMap([](TMap& m) { m.Monsters[0]->Kind = -1; }),

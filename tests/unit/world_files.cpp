@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,13 +40,13 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
   struct Case {
     std::string Path;
     bool Write;
-    int Errno;
+    std::string Says;
   };
   std::vector<Case> cases = {
-      {dir.File("missing"), false, ENOENT},
-      {dir.File("folder"), false, EISDIR},
-      {dir.File("no/such/dir/file"), true, ENOENT},
-      {dir.File("folder"), true, EISDIR},
+      {dir.File("missing"), false, std::strerror(ENOENT)},
+      {dir.File("folder"), false, std::strerror(EISDIR)},
+      {dir.File("no/such/dir/file"), true, std::strerror(ENOENT)},
+      {dir.File("folder"), true, "it is a directory, not a regular file"},
   };
   // Permissions do not hold back the superuser; on Windows chmod sets only
   // the read-only flag, and the file stays readable.
@@ -53,7 +55,7 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
 #else
   const bool permissionsHold = ::geteuid() != 0;
 #endif
-  if (permissionsHold) cases.push_back({locked, false, EACCES});
+  if (permissionsHold) cases.push_back({locked, false, std::strerror(EACCES)});
 
   for (const Case& c : cases) {
     try {
@@ -63,7 +65,93 @@ TEST(DataFiles, FailuresNameThePathAndTheReason) {
         ReadWholeFile(c.Path);
       ADD_FAILURE() << c.Path << " did not fail";
     } catch (const TDataError& e) {
-      EXPECT_TRUE(Contains(e.what(), c.Path + ": ") && Contains(e.what(), std::strerror(c.Errno))) << e.what();
+      EXPECT_TRUE(Contains(e.what(), c.Path + ": ") && Contains(e.what(), c.Says)) << e.what();
     }
+  }
+}
+
+namespace {
+
+std::string ErrorWriting(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const TDataError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+bool IsGreeting(std::string_view word) { return word == "hello" || word == "bye"; }
+
+} // namespace
+
+// A model or map file is written over a new name or a file that reads as
+// one; a settings text or a picture keeps its bytes. (Neither format has a
+// magic number: a small map can read as a model too.)
+TEST(DataFiles, WritersReplaceOnlyFilesOfTheirKind) {
+  TTempDir dir;
+  TObjekt model;
+  model.Frames = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+  model.TexCoords = {{0, 0}};
+  model.Faces = {TFace{0, 0, 1, 0, 2, 0}};
+  TMap map;
+  map.Objects.push_back(std::make_unique<TObjekt>(model));
+  const std::vector<uint8_t> modelBytes = SerializeModel(model), mapBytes = SerializeMap(map);
+
+  const std::string modelPath = dir.File("model"), mapPath = dir.File("map");
+  WriteModelFile(modelPath, model);
+  WriteModelFile(modelPath, model);
+  WriteMapFile(mapPath, map);
+  WriteMapFile(mapPath, map);
+  EXPECT_EQ(ReadWholeFile(modelPath), modelBytes);
+  EXPECT_EQ(ReadWholeFile(mapPath), mapBytes);
+
+  const std::string text = dir.File("vresk.cfg"), picture = dir.File("shot.png");
+  WriteBytes(text, {'f', 'o', 'v', ' ', '9', '0', '\n'});
+  WriteBytes(picture, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13});
+  struct TCase {
+    std::string Path;
+    bool AsMap;
+    const char* Kind;
+  } cases[] = {{text, false, "a model file"},
+               {picture, false, "a model file"},
+               {text, true, "a map file"},
+               {picture, true, "a map file"}};
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> before = ReadWholeFile(c.Path);
+    const std::string e = ErrorWriting([&] { c.AsMap ? WriteMapFile(c.Path, map) : WriteModelFile(c.Path, model); });
+    EXPECT_EQ(e, c.Path + ": not overwritten: the existing file is not " + c.Kind);
+    EXPECT_EQ(ReadWholeFile(c.Path), before);
+  }
+  // An empty file holds nothing to lose.
+  WriteBytes(text, {});
+  WriteMapFile(text, map);
+  EXPECT_EQ(ReadWholeFile(text), mapBytes);
+}
+
+TEST(DataFiles, TextKindsAcceptTheirLanguageOnly) {
+  const TFileKind kind = TextFileKind("a greeting text", IsGreeting);
+  std::string longHead(64 * 1024 - 10, ' ');
+  longHead[0] = '\n';
+  longHead += "hello\nbye there"; // the head ends inside a line: only whole lines count
+  longHead.resize(64 * 1024);
+  const struct {
+    std::string Text;
+    bool Accepted;
+  } cases[] = {
+      {"hello world\n# a comment\n\n  bye # and one after\n", true},
+      {"\xEF\xBB\xBFhello\r\nbye\r\n", true},
+      {"\t\f\n   \n", true},
+      {longHead + "xyzzy", true},
+      {"hello\nfov = 90\n", false},
+      {"hello\n  hi\n", false},
+      {std::string("hello\0bye\n", 10), false},
+      {"hello \x1b[2J\n", false},
+      {"\x89PNG\r\n\x1a\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string head = c.Text.substr(0, kind.HeadBytes);
+    EXPECT_EQ(kind.Matches(reinterpret_cast<const uint8_t*>(head.data()), head.size()), c.Accepted)
+        << Printable(c.Text.substr(0, 40));
   }
 }

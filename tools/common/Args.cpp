@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/PrintableText.h"
+
 bool ParseArgs(const std::vector<std::string>& args, const std::vector<TToolOption>& options,
                std::vector<TArgItem>& items, std::string& error) {
   items.clear();
@@ -48,6 +50,6 @@ bool ParseArgs(const std::vector<std::string>& args, const std::vector<TToolOpti
 }
 
 int UsageFailure(const char* tool, const char* usage, const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n%s", tool, what.c_str(), usage);
+  std::fprintf(stderr, "%s: %s\n%s", tool, PrintableText(what).c_str(), usage);
   return 2;
 }

@@ -3,7 +3,9 @@
 // GenerateContent; the tests call the makers one by one.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "contentgen/Paint.h"
 #include "world/Objekt.h"
@@ -30,12 +32,18 @@ TCanvas MakeWorldTexture(int index);
 // face 1..6: +Z, +X, -Z, -X, top, bottom, as the sky box draws them.
 TCanvas MakeSkyFace(int face);
 TCanvas MakeDamagePicture();
-// Throws TDataError when the font cannot be loaded.
-TCanvas MakeFont(const std::string& fontPath);
+TCanvas MakeFont();
+// The game's icon, side x side pixels, and the Windows icon file holding it
+// at the given sizes.
+TCanvas MakeIcon(int side);
+std::vector<uint8_t> IconFile(const std::vector<int>& sides);
+// The sizes of icons/vresk-SIDE.png (and of icons/vresk.ico).
+constexpr int IconSides[] = {16, 32, 48, 64, 128, 256};
 
 // Writes the whole pack below outDir (monsters/, guns/, gores/, decos/,
-// Plants/, Textures/, skybox/, interface/). Throws TDataError on failure.
-void GenerateContent(const std::string& outDir, const std::string& fontPath);
+// Plants/, Textures/, skybox/, interface/, icons/). Throws TDataError on
+// failure.
+void GenerateContent(const std::string& outDir);
 
 // Moves every frame up or down by one amount so that the lowest corner of
 // frame 0 lies at height 0: models stand with their feet on the origin.

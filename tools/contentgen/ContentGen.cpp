@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "contentgen/Content.h"
 #include "world/DataError.h"
@@ -21,11 +23,11 @@ void WriteAsset(const std::filesystem::path& dir, const std::string& name, const
 
 } // namespace
 
-void GenerateContent(const std::string& outDir, const std::string& fontPath) {
+void GenerateContent(const std::string& outDir) {
   const std::filesystem::path out(outDir);
   // Plant models and skins share one folder: the game asks for both "Plants"
   // and "plants", and its path lookup matches either case.
-  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface"})
+  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "icons"})
     MakeDir(out / d);
   for (int k = 0; k < 3; ++k) WriteAsset(out / "monsters", "monster_" + std::to_string(k), MakeMonster(k));
   WriteAsset(out / "guns", "gun_0", MakeGun());
@@ -36,5 +38,10 @@ void GenerateContent(const std::string& outDir, const std::string& fontPath) {
     MakeWorldTexture(i).Save((out / "Textures" / ("t" + std::to_string(i) + ".png")).string());
   for (int f = 1; f <= 6; ++f) MakeSkyFace(f).Save((out / "skybox" / (std::to_string(f) + ".png")).string());
   MakeDamagePicture().Save((out / "interface" / "vreskscreen.png").string());
-  MakeFont(fontPath).Save((out / "interface" / "font.png").string());
+  MakeFont().Save((out / "interface" / "font.png").string());
+  // The desktop's icon theme and the window take the PNGs; the Windows
+  // build's resource takes the .ico.
+  std::vector<int> sides(std::begin(IconSides), std::end(IconSides));
+  for (int s : sides) MakeIcon(s).Save((out / "icons" / ("vresk-" + std::to_string(s) + ".png")).string());
+  WriteBytes((out / "icons" / "vresk.ico").string(), IconFile(sides));
 }

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "contentgen/Content.h"
+#include "contentgen/Maths.h"
 #include "contentgen/Rig.h"
 
 namespace {
@@ -51,7 +52,7 @@ double Ease(double t) {
 double Bump(double t, double a, double b) {
   if (t <= a || t >= b) return 0;
   double x = (t - a) / (b - a);
-  return std::sin(x * std::numbers::pi);
+  return Sine(x * std::numbers::pi);
 }
 
 // Paints the face: hide, a brow ridge, two glowing eyes, a dark mouth slit.
@@ -111,17 +112,22 @@ void PaintHide(TCanvas& c, const TRect2& r, const TRgba& base, const TRgba& dark
     for (int i = 0; i < 7; ++i) {
       double y = r.Y0 + h * (i + 0.5) / 7;
       for (int x = r.X0; x < r.X1; ++x) {
-        double wob = std::sin((x - r.X0) / w * Tau * 2 + i) * 2.5;
+        double wob = Sine((x - r.X0) / w * Tau * 2 + i) * 2.5;
         for (int k = -2; k <= 2; ++k) c.Blend(x, int(y + wob) + k, Scaled(dark, 0.6), 0.75 - 0.15 * std::abs(k));
       }
     }
   } else if (pattern == 2) {
-    for (int i = 0; i < 22; ++i)
-      Disc(c, r.X0 + rng.Range(4, w - 4), r.Y0 + rng.Range(4, h - 4), rng.Range(2, 6), Scaled(dark, 0.55), 2);
+    for (int i = 0; i < 22; ++i) {
+      // One draw after the other in a fixed order (the order of a call's
+      // arguments is the compiler's choice).
+      const double radius = rng.Range(2, 6), y = r.Y0 + rng.Range(4, h - 4), x = r.X0 + rng.Range(4, w - 4);
+      Disc(c, x, y, radius, Scaled(dark, 0.55), 2);
+    }
   } else {
     for (int i = 0; i < 40; ++i) {
       double x = r.X0 + rng.Range(2, w - 2), y = r.Y0 + rng.Range(2, h - 2);
-      Stroke(c, x, y, x + rng.Range(-6, 6), y + rng.Range(3, 9), 1.5, Scaled(dark, 0.6));
+      const double dy = rng.Range(3, 9), dx = rng.Range(-6, 6);
+      Stroke(c, x, y, x + dx, y + dy, 1.5, Scaled(dark, 0.6));
     }
   }
 }
@@ -142,7 +148,7 @@ void PaintBelly(TCanvas& c, const TRect2& r, const TRgba& plate, const TRgba& hi
       for (int x = r.X0; x < r.X1; ++x) {
         int row = (y - r.Y0) / 8;
         double sx = std::fmod(x - r.X0 + (row % 2) * 6 + 0.5, 12.0) - 6, sy = std::fmod(y - r.Y0 + 0.5, 8.0);
-        double edge = std::hypot(sx / 6, (sy - 8) / 8);
+        double edge = Hypot(sx / 6, (sy - 8) / 8);
         if (edge > 0.85 && edge < 1.05) c.Blend(x, y, Scaled(plate, 0.5), 0.8);
       }
   } else {
@@ -206,8 +212,8 @@ TModelAsset Brute() {
     r.Box(shin[s], Sheet.Box({0, -0.20, 0.05}, {0.10, 0.04, 0.14}, RDark));
   }
   for (int f = 0; f < MonsterFrameCounts[0]; ++f) {
-    double s = std::sin(Tau * f / MonsterFrameCounts[0]);
-    double s2 = std::sin(2 * Tau * f / MonsterFrameCounts[0]);
+    double s = Sine(Tau * f / MonsterFrameCounts[0]);
+    double s2 = Sine(2 * Tau * f / MonsterFrameCounts[0]);
     r.ResetPose();
     r.Pose[torso].Scale = {1 + 0.03 * s, 1 + 0.02 * s, 1 + 0.04 * s};
     r.Pose[torso].Rot = {4 + 2 * s, 0, 0};
@@ -282,22 +288,22 @@ TModelAsset Beak() {
     rest();
     if (f < 60) {
       double p = Tau * f / 60;
-      r.Pose[body].Rot = {3 * std::sin(p), 0, 2 * std::sin(2 * p)};
-      r.Pose[body].Scale = {1 + 0.03 * std::sin(2 * p), 1, 1 + 0.03 * std::sin(2 * p)};
-      r.Pose[neck].Rot = {4 * std::sin(2 * p), 22 * std::sin(p), 0};
-      r.Pose[head].Rot = {6 * std::sin(3 * p), 0, 8 * std::sin(p)};
-      for (int k = 0; k < 2; ++k) r.Pose[elbow[k]].Rot.X += 6 * std::sin(p + k * 2);
+      r.Pose[body].Rot = {3 * Sine(p), 0, 2 * Sine(2 * p)};
+      r.Pose[body].Scale = {1 + 0.03 * Sine(2 * p), 1, 1 + 0.03 * Sine(2 * p)};
+      r.Pose[neck].Rot = {4 * Sine(2 * p), 22 * Sine(p), 0};
+      r.Pose[head].Rot = {6 * Sine(3 * p), 0, 8 * Sine(p)};
+      for (int k = 0; k < 2; ++k) r.Pose[elbow[k]].Rot.X += 6 * Sine(p + k * 2);
     } else if (f >= 61 && f <= 80) {
       double p = Tau * (f - 61) / 20;
       for (int k = 0; k < 2; ++k) {
         double ph = p + k * std::numbers::pi;
-        r.Pose[thigh[k]].Rot.X += 28 * std::sin(ph);
-        r.Pose[shin[k]].Rot.X += 22 * std::max(0.0, -std::cos(ph));
-        r.Pose[shoulder[k]].Rot.X -= 18 * std::sin(ph);
+        r.Pose[thigh[k]].Rot.X += 28 * Sine(ph);
+        r.Pose[shin[k]].Rot.X += 22 * std::max(0.0, -Cosine(ph));
+        r.Pose[shoulder[k]].Rot.X -= 18 * Sine(ph);
       }
-      r.Pose[hips].Move.Y += 0.03 * std::cos(2 * p);
-      r.Pose[body].Rot = {10, 6 * std::sin(p), 0};
-      r.Pose[neck].Rot = {14 + 6 * std::sin(2 * p), 0, 0};
+      r.Pose[hips].Move.Y += 0.03 * Cosine(2 * p);
+      r.Pose[body].Rot = {10, 6 * Sine(p), 0};
+      r.Pose[neck].Rot = {14 + 6 * Sine(2 * p), 0, 0};
     } else if (f >= 82) {
       double t = (f - 82) / 16.0;
       double wind = Bump(t, 0, 0.45), strike = Bump(t, 0.3, 0.85);
@@ -379,24 +385,24 @@ TModelAsset Ghoul() {
     rest();
     if (f < 50) {
       double p = Tau * f / 50;
-      r.Pose[torso].Rot.X += 3 * std::sin(p);
-      r.Pose[torso].Scale = {1 + 0.04 * std::sin(p), 1 + 0.02 * std::sin(p), 1 + 0.05 * std::sin(p)};
-      r.Pose[head].Rot.Y = 14 * std::sin(p);
-      r.Pose[head].Rot.X += 4 * std::sin(2 * p);
-      r.Pose[jaw].Rot.X += 6 + 6 * std::sin(3 * p);
-      for (int k = 0; k < 2; ++k) r.Pose[shoulder[k]].Rot.X += 5 * std::sin(p + k * 2.5);
+      r.Pose[torso].Rot.X += 3 * Sine(p);
+      r.Pose[torso].Scale = {1 + 0.04 * Sine(p), 1 + 0.02 * Sine(p), 1 + 0.05 * Sine(p)};
+      r.Pose[head].Rot.Y = 14 * Sine(p);
+      r.Pose[head].Rot.X += 4 * Sine(2 * p);
+      r.Pose[jaw].Rot.X += 6 + 6 * Sine(3 * p);
+      for (int k = 0; k < 2; ++k) r.Pose[shoulder[k]].Rot.X += 5 * Sine(p + k * 2.5);
     } else if (f >= 51 && f <= 66) {
       double p = Tau * (f - 51) / 16;
       for (int k = 0; k < 2; ++k) {
         double ph = p + k * std::numbers::pi;
-        r.Pose[thigh[k]].Rot.X += 34 * std::sin(ph);
-        r.Pose[shin[k]].Rot.X += 30 * std::max(0.0, -std::cos(ph));
-        r.Pose[shoulder[k]].Rot.X -= 36 * std::sin(ph);
-        r.Pose[elbow[k]].Rot.X -= 15 * std::max(0.0, std::sin(ph));
+        r.Pose[thigh[k]].Rot.X += 34 * Sine(ph);
+        r.Pose[shin[k]].Rot.X += 30 * std::max(0.0, -Cosine(ph));
+        r.Pose[shoulder[k]].Rot.X -= 36 * Sine(ph);
+        r.Pose[elbow[k]].Rot.X -= 15 * std::max(0.0, Sine(ph));
       }
-      r.Pose[hips].Move.Y += 0.035 * std::cos(2 * p);
-      r.Pose[torso].Rot.X += 8 + 4 * std::cos(2 * p);
-      r.Pose[torso].Rot.Y = 7 * std::sin(p);
+      r.Pose[hips].Move.Y += 0.035 * Cosine(2 * p);
+      r.Pose[torso].Rot.X += 8 + 4 * Cosine(2 * p);
+      r.Pose[torso].Rot.Y = 7 * Sine(p);
       r.Pose[jaw].Rot.X += 12;
     } else if (f >= 68 && f <= 83) {
       double t = (f - 68) / 15.0;

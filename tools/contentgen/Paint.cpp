@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/Picture.h"
+#include "contentgen/Maths.h"
+#include "contentgen/PngFile.h"
+#include "world/Writers.h"
 
 TRgba Mix(const TRgba& a, const TRgba& b, double t) {
   return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t, a.A + (b.A - a.A) * t};
@@ -62,7 +64,7 @@ std::vector<uint8_t> TCanvas::Bytes() const {
 }
 
 void TCanvas::Save(const std::string& path) const {
-  WritePng(path, static_cast<uint32_t>(W), static_cast<uint32_t>(H), Bytes());
+  WriteBytes(path, EncodePortablePng(static_cast<uint32_t>(W), static_cast<uint32_t>(H), Bytes()));
 }
 
 void Mottle(TCanvas& c, const TRect2& r, const TRgba& base, const TRgba& dark, int period, uint32_t seed) {
@@ -84,21 +86,21 @@ void Disc(TCanvas& c, double cx, double cy, double radius, const TRgba& colour, 
   int y0 = static_cast<int>(std::floor(cy - radius - soft)), y1 = static_cast<int>(std::ceil(cy + radius + soft));
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
-      double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      double d = Hypot(x + 0.5 - cx, y + 0.5 - cy);
       double cover = Clamp01((radius + soft * 0.5 - d) / std::max(soft, 1e-6));
       if (cover > 0) c.Blend(x, y, colour, cover);
     }
 }
 
 void Stroke(TCanvas& c, double x0, double y0, double x1, double y1, double width, const TRgba& colour) {
-  double len = std::hypot(x1 - x0, y1 - y0);
+  double len = Hypot(x1 - x0, y1 - y0);
   int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - width)), bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + width));
   int by0 = static_cast<int>(std::floor(std::min(y0, y1) - width)), by1 = static_cast<int>(std::ceil(std::max(y0, y1) + width));
   for (int y = by0; y <= by1; ++y)
     for (int x = bx0; x <= bx1; ++x) {
       double px = x + 0.5, py = y + 0.5;
       double t = len > 0 ? Clamp01(((px - x0) * (x1 - x0) + (py - y0) * (y1 - y0)) / (len * len)) : 0;
-      double d = std::hypot(px - (x0 + (x1 - x0) * t), py - (y0 + (y1 - y0) * t));
+      double d = Hypot(px - (x0 + (x1 - x0) * t), py - (y0 + (y1 - y0) * t));
       double cover = Clamp01(width * 0.5 + 0.5 - d);
       if (cover > 0) c.Blend(x, y, colour, cover);
     }

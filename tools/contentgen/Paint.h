@@ -28,7 +28,8 @@ public:
   // Source-over blend of c, its alpha times coverage.
   void Blend(int x, int y, const TRgba& c, double coverage = 1);
   void FillRect(int x0, int y0, int x1, int y1, const TRgba& c); // [x0, x1) x [y0, y1)
-  // Writes the picture with 8-bit channels (rounded to nearest).
+  // Writes the picture as a PNG with 8-bit channels (rounded to nearest),
+  // through the generator's own encoder (contentgen/PngFile.h).
   void Save(const std::string& path) const;
   std::vector<uint8_t> Bytes() const;
 

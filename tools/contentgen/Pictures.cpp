@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "contentgen/Content.h"
+#include "contentgen/Maths.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TRgba Bricks(double u, double v, int x, int y) {
 
 TRgba Rock(double u, double v, int x, int y) {
   double warp = TileFbm(u, v, 4, 4, 5);
-  double strata = 0.5 + 0.5 * std::sin((v * 6 + warp * 1.6) * Tau);
+  double strata = 0.5 + 0.5 * Sine((v * 6 + warp * 1.6) * Tau);
   double n = TileFbm(u, v, 8, 5, 6);
   double tone = 0.45 + 0.25 * n + 0.12 * strata + 0.04 * Grain(x, y, 6);
   double crack = std::fabs(TileFbm(u, v, 4, 5, 7) - 0.5);
@@ -97,7 +98,7 @@ TRgba Metal(double u, double v, int x, int y) {
   if (nearEdge) {
     double ax = std::min(px + 0.5, plate - px - 0.5) < 11 ? (std::min(px + 0.5, plate - px - 0.5) - 7) : rx;
     double ay = std::min(py + 0.5, plate - py - 0.5) < 11 ? (std::min(py + 0.5, plate - py - 0.5) - 7) : ry;
-    double d = std::hypot(ax, ay);
+    double d = Hypot(ax, ay);
     if (d < 2.6) m = Scaled(m, 1.35 - 0.2 * (ax + ay) / 2.6);
   }
   return m;
@@ -114,11 +115,11 @@ TRgba Planks(double u, double v, int x, int y) {
   edgeX = std::min(edgeX, std::fabs(xs + 0.5 - 256));
   uint32_t id = Hash(static_cast<uint32_t>(row), static_cast<uint32_t>(piece), 11);
   double grain = TileFbm(u, v * 8, 2, 4, 12 + (id & 7));
-  double ring = 0.5 + 0.5 * std::sin((v * 40 + grain * 5 + (id & 15)) * Tau * 0.5);
+  double ring = 0.5 + 0.5 * Sine((v * 40 + grain * 5 + (id & 15)) * Tau * 0.5);
   TRgba wood = Mix({0.66, 0.48, 0.30, 1}, {0.42, 0.28, 0.16, 1}, ring * 0.6 + 0.2 * ((id >> 8 & 255) / 255.0));
   wood = Scaled(wood, 0.92 + 0.08 * Grain(x, y, 12));
   if (edgeY < 1.5 || edgeX < 1.0) wood = Scaled(wood, 0.35);
-  double nail = std::hypot(std::fmod(xs + 0.5, 128.0) - 8, (y % plankH + 0.5) - 16);
+  double nail = Hypot(std::fmod(xs + 0.5, 128.0) - 8, (y % plankH + 0.5) - 16);
   if (nail < 2) wood = {0.2, 0.18, 0.17, 1};
   return wood;
 }
@@ -207,7 +208,7 @@ const TV3 SkyCorners[6][3] = {
 constexpr double EyeBelowCentre = 39;
 
 double Ridge(double azimuth, uint32_t seed, double scale) {
-  double n = Fbm3(std::cos(azimuth) * scale, std::sin(azimuth) * scale, 0.5, 5, seed);
+  double n = Fbm3(Cosine(azimuth) * scale, Sine(azimuth) * scale, 0.5, 5, seed);
   return n;
 }
 
@@ -215,8 +216,8 @@ TRgba SkyColour(TV3 p) {
   double dx = p.X, dy = p.Y + EyeBelowCentre, dz = p.Z;
   double len = std::sqrt(dx * dx + dy * dy + dz * dz);
   dx /= len, dy /= len, dz /= len;
-  double elevation = std::asin(std::clamp(dy, -1.0, 1.0));
-  double azimuth = std::atan2(dx, dz);
+  double elevation = ArcSine(std::clamp(dy, -1.0, 1.0));
+  double azimuth = ArcTan2(dx, dz);
   // The sky colour keeps red at 0.8 and green at 0.4 and drops blue: the
   // picture paints in brightness and in the balance of red against green,
   // from a deep red zenith to an orange horizon.
@@ -225,9 +226,9 @@ TRgba SkyColour(TV3 p) {
   sky = Mix(sky, {0.40, 0.15, 0.2, 1}, SmoothStep(0.3, 1.0, up));
   // The sun low in the south-west with a wide glow.
   const double sunAz = 3.6, sunEl = 0.16;
-  TV3 sun{std::sin(sunAz) * std::cos(sunEl), std::sin(sunEl), std::cos(sunAz) * std::cos(sunEl)};
+  TV3 sun{Sine(sunAz) * Cosine(sunEl), Sine(sunEl), Cosine(sunAz) * Cosine(sunEl)};
   double cosSun = dx * sun.X + dy * sun.Y + dz * sun.Z;
-  double glow = std::pow(Clamp01((cosSun + 1) / 2), 16);
+  double glow = Power(Clamp01((cosSun + 1) / 2), 16);
   sky = Mix(sky, {1, 1, 0.9, 1}, Clamp01(glow * 0.9));
   // Clouds: streaky banks, lit from below on the sun's side.
   if (dy > -0.05) {
@@ -278,7 +279,7 @@ TCanvas MakeDamagePicture() {
       double u = (x + 0.5) / side * 2 - 1, v = (y + 0.5) / side * 2 - 1;
       double r = std::sqrt(u * u + v * v) / std::sqrt(2.0);
       double veins = TileFbm((x + 0.5) / side, (y + 0.5) / side, 4, 5, 801);
-      double a = Clamp01(std::pow(Clamp01((r - 0.18) / 0.62), 1.4) + (veins - 0.5) * 0.5 * r);
+      double a = Clamp01(Power(Clamp01((r - 0.18) / 0.62), 1.4) + (veins - 0.5) * 0.5 * r);
       TRgba red = Mix({0.85, 0.02, 0.02, 1}, {0.45, 0.0, 0.0, 1}, Clamp01(veins * 1.2 - 0.2));
       red.A = Clamp01(0.08 + a * 0.92);
       c.Set(x, y, red);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "contentgen/Maths.h"
+
 TMat operator*(const TMat& a, const TMat& b) {
   TMat r;
   for (int i = 0; i < 3; ++i)
@@ -27,7 +29,7 @@ namespace {
 // A turn in the plane of axes a and b, carrying axis a towards axis b.
 TMat PlaneTurn(int a, int b, double degrees) {
   const double r = degrees * std::numbers::pi / 180.0;
-  const double s = std::sin(r), c = std::cos(r);
+  const double s = Sine(r), c = Cosine(r);
   TMat m;
   m.M[a][a] = c;
   m.M[a][b] = -s;

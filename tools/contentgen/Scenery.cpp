@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "contentgen/Content.h"
+#include "contentgen/Maths.h"
 #include "contentgen/Rig.h"
 
 namespace {
@@ -27,13 +28,13 @@ void PaintLeaf(TCanvas& c, const TRect2& r, const TRgba& light, const TRgba& dar
     for (int x = r.X0; x < r.X1; ++x) {
       double u = (x + 0.5 - r.X0) / w * 2 - 1; // -1 .. 1 across
       double v = 1 - (y + 0.5 - r.Y0) / h;     // 0 at the base, 1 at the tip
-      double outline = std::sin(std::min(1.0, v * 1.05) * std::numbers::pi * 0.92 + 0.12);
-      double reach = leaflets ? outline * (0.75 + 0.25 * std::fabs(std::sin(v * 38 + std::fabs(u) * 6))) : outline * 0.9;
+      double outline = Sine(std::min(1.0, v * 1.05) * std::numbers::pi * 0.92 + 0.12);
+      double reach = leaflets ? outline * (0.75 + 0.25 * std::fabs(Sine(v * 38 + std::fabs(u) * 6))) : outline * 0.9;
       double across = std::fabs(u);
       bool inside = across < reach;
       if (leaflets && across > 0.08) {
         // Gaps between leaflets, slanting towards the tip.
-        double s = std::sin((v * 26 - across * 2.2) * Tau * 0.5);
+        double s = Sine((v * 26 - across * 2.2) * Tau * 0.5);
         inside = inside && s > -0.35;
       }
       if (!inside) {
@@ -52,7 +53,7 @@ void PaintBark(TCanvas& c, const TRect2& r, uint32_t seed) {
   for (int y = r.Y0; y < r.Y1; ++y)
     for (int x = r.X0; x < r.X1; ++x) {
       double u = (x - r.X0) / double(r.X1 - r.X0), v = (y - r.Y0) / double(r.Y1 - r.Y0);
-      double ridge = 0.5 + 0.5 * std::sin((u * 6 + TileFbm(u, v, 4, 3, seed) * 1.5) * Tau);
+      double ridge = 0.5 + 0.5 * Sine((u * 6 + TileFbm(u, v, 4, 3, seed) * 1.5) * Tau);
       double ring = std::fmod(v * 10 + 10, 1.0) < 0.08 ? 0.6 : 1.0;
       TRgba col = Mix({0.45, 0.36, 0.26, 1}, {0.20, 0.15, 0.10, 1}, ridge * 0.7);
       c.Set(x, y, Scaled(col, ring));
@@ -124,16 +125,16 @@ TModelAsset TreeFern() {
     double p = Tau * f / frames;
     r.ResetPose();
     for (int i = 0; i < trunkSegments; ++i) {
-      r.Pose[trunk[i]].Rot = {0.9 * std::sin(p + 0.3 * i) + 0.5 * std::sin(2 * p + 1), 0,
-                              (i == 0 ? 4.0 : 1.5) + 1.1 * std::sin(p + 0.2 * i + 2)};
+      r.Pose[trunk[i]].Rot = {0.9 * Sine(p + 0.3 * i) + 0.5 * Sine(2 * p + 1), 0,
+                              (i == 0 ? 4.0 : 1.5) + 1.1 * Sine(p + 0.2 * i + 2)};
     }
     for (int i = 0; i < fronds; ++i) {
       double heading = i * 360.0 / fronds + (i % 2) * 14;
       double lift = 55 + (i % 3) * 10;
-      r.Pose[holders[i]].Rot = {lift + 3 * std::sin(3 * p + i), heading, 0};
+      r.Pose[holders[i]].Rot = {lift + 3 * Sine(3 * p + i), heading, 0};
       const TStrip& s = leaves[i];
       for (size_t j = 1; j + 1 < s.Bones.size(); ++j)
-        r.Pose[s.Bones[j]].Rot = {14 + 4 * std::sin(5 * p + i * 0.7 + j * 0.5), 0, 0};
+        r.Pose[s.Bones[j]].Rot = {14 + 4 * Sine(5 * p + i * 0.7 + j * 0.5), 0, 0};
     }
     r.AddFrame();
   }
@@ -158,8 +159,11 @@ TModelAsset Tuft() {
     TBlade b;
     const TRect2& look = i % 3 == 0 ? PBladeDark : PBlade;
     double len = rng.Range(0.22, 0.34);
-    b.Strip = Strip(r, root, {rng.Range(-0.06, 0.06), 0, rng.Range(-0.06, 0.06)}, 3, len, rng.Range(0.05, 0.08), 0.012,
-                    PlantSheet.Uv(look));
+    // Drawn one after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double width = rng.Range(0.05, 0.08);
+    const TVec base{rng.Range(-0.06, 0.06), 0, rng.Range(-0.06, 0.06)};
+    b.Strip = Strip(r, root, base, 3, len, width, 0.012, PlantSheet.Uv(look));
     b.Heading = i * 360.0 / blades + rng.Range(-12, 12);
     b.Lean = rng.Range(8, 30);
     b.Phase = rng.Range(0, Tau);
@@ -170,9 +174,9 @@ TModelAsset Tuft() {
     double p = Tau * f / frames;
     r.ResetPose();
     for (const TBlade& b : list) {
-      r.Pose[b.Strip.Bones[0]].Rot = {b.Lean + 4 * std::sin(p + b.Phase), b.Heading, 3 * std::sin(2 * p + b.Phase)};
+      r.Pose[b.Strip.Bones[0]].Rot = {b.Lean + 4 * Sine(p + b.Phase), b.Heading, 3 * Sine(2 * p + b.Phase)};
       for (size_t j = 1; j + 1 < b.Strip.Bones.size(); ++j)
-        r.Pose[b.Strip.Bones[j]].Rot = {b.Bend + 6 * std::sin(3 * p + b.Phase + j), 0, 0};
+        r.Pose[b.Strip.Bones[j]].Rot = {b.Bend + 6 * Sine(3 * p + b.Phase + j), 0, 0};
     }
     r.AddFrame();
   }
@@ -203,8 +207,8 @@ TCanvas DecoSkin() {
   for (int y = DFlame.Y0; y < DFlame.Y1; ++y)
     for (int x = DFlame.X0; x < DFlame.X1; ++x) {
       double u = (x + 0.5 - DFlame.X0) / 64.0 * 2 - 1, v = 1 - (y + 0.5 - DFlame.Y0) / 64.0;
-      double wob = 0.12 * std::sin(v * 9 + 1.3) * v;
-      double width = 0.85 * std::pow(1 - v, 0.7) * (0.6 + 0.4 * std::sin(v * std::numbers::pi + 0.3));
+      double wob = 0.12 * Sine(v * 9 + 1.3) * v;
+      double width = 0.85 * Power(1 - v, 0.7) * (0.6 + 0.4 * Sine(v * std::numbers::pi + 0.3));
       double d = std::fabs(u - wob) / std::max(width, 1e-3);
       double alpha = Clamp01((1 - d) * 3) * Clamp01((1 - v) * 4);
       TRgba col = Mix({1.0, 0.95, 0.6, 1}, {0.95, 0.3, 0.05, 1}, Clamp01(d * 1.2 + v * 0.5));
@@ -228,7 +232,7 @@ TModelAsset Brazier() {
   for (int i = 0; i < 3; ++i) {
     // Each leg stands out from the centre and leans in towards the bowl.
     double a = i * 120.0, rad = a * std::numbers::pi / 180;
-    r.Box(b, DecoSheet.Box({0.2 * std::sin(rad), 0.42, 0.2 * std::cos(rad)}, {0.025, 0.43, 0.025}, DIron, {-12, a, 0}));
+    r.Box(b, DecoSheet.Box({0.2 * Sine(rad), 0.42, 0.2 * Cosine(rad)}, {0.025, 0.43, 0.025}, DIron, {-12, a, 0}));
   }
   r.Box(b, DecoSheet.Box({0, 0.80, 0}, {0.12, 0.06, 0.12}, DIron, {}, 2.3));
   r.Box(b, DecoSheet.Box({0, 0.90, 0}, {0.22, 0.03, 0.22}, DEmber, {0, 45, 0}, 0.8));
@@ -236,7 +240,7 @@ TModelAsset Brazier() {
   const TUv flame = DecoSheet.Uv(DFlame);
   for (int i = 0; i < 3; ++i) {
     double a = i * std::numbers::pi / 3;
-    TVec side{0.22 * std::cos(a), 0, 0.22 * std::sin(a)};
+    TVec side{0.22 * Cosine(a), 0, 0.22 * Sine(a)};
     int bones[4] = {b, b, b, b};
     TVec q[4] = {TVec{0, 0.9, 0} - side, TVec{0, 0.9, 0} + side, TVec{0, 1.45, 0} + side, TVec{0, 1.45, 0} - side};
     r.Quad(bones, q, flame);
@@ -255,8 +259,12 @@ TModelAsset Remains() {
   for (int i = 0; i < 7; ++i) {
     double a = i * Tau / 7 + rng.Range(0, 0.5), d = i == 0 ? 0 : rng.Range(0.15, 0.35);
     double s = i == 0 ? 0.2 : rng.Range(0.08, 0.14);
-    r.Box(b, DecoSheet.Box({std::cos(a) * d, s * 0.7, std::sin(a) * d}, {s, s * 0.7, s * rng.Range(0.8, 1.2)}, DStone,
-                      {rng.Range(-15, 15), rng.Range(0, 90), rng.Range(-15, 15)}, rng.Range(0.6, 0.9)));
+    // Drawn one after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double top = rng.Range(0.6, 0.9);
+    const TVec rot{rng.Range(-15, 15), rng.Range(0, 90), rng.Range(-15, 15)};
+    const TVec half{s, s * 0.7, s * rng.Range(0.8, 1.2)};
+    r.Box(b, DecoSheet.Box({Cosine(a) * d, s * 0.7, Sine(a) * d}, half, DStone, rot, top));
   }
   TBoxDesc skull = DecoSheet.Box({0.02, 0.32, 0.05}, {0.08, 0.07, 0.09}, DSkull, {-10, 20, 5}, 0.85);
   skull.HasFront = true;
@@ -268,8 +276,10 @@ TModelAsset Remains() {
   r.Box(b, skull2);
   for (int i = 0; i < 5; ++i) {
     double a = rng.Range(0, 360);
-    r.Box(b, DecoSheet.Box({rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)}, {0.018, 0.018, rng.Range(0.12, 0.2)}, DBone,
-                      {rng.Range(-8, 8), a, 0}));
+    const TVec rot{rng.Range(-8, 8), a, 0};
+    const TVec half{0.018, 0.018, rng.Range(0.12, 0.2)};
+    const TVec centre{rng.Range(-0.35, 0.35), 0.03, rng.Range(-0.35, 0.35)};
+    r.Box(b, DecoSheet.Box(centre, half, DBone, rot));
   }
   r.AddFrame();
   TModelAsset a{r.Take(), DecoSkin()};

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "contentgen/Content.h"
+#include "contentgen/Maths.h"
 #include "contentgen/Rig.h"
 
 namespace {
@@ -31,7 +32,7 @@ TCanvas GunSkin() {
     for (int y = GDarkMetal.Y0; y < GDarkMetal.Y1; ++y) c.Blend(x, y, {0.1, 0.1, 0.12, 1}, 0.6);
   for (int y = GLightMetal.Y0; y < GLightMetal.Y1; ++y)
     for (int x = GLightMetal.X0; x < GLightMetal.X1; ++x) {
-      double band = 0.5 + 0.5 * std::cos((y - GLightMetal.Y0) / 64.0 * Tau);
+      double band = 0.5 + 0.5 * Cosine((y - GLightMetal.Y0) / 64.0 * Tau);
       double n = TileFbm((x - GLightMetal.X0) / 128.0, (y - GLightMetal.Y0) / 64.0, 8, 3, 42);
       double v = 0.45 + 0.35 * band + 0.1 * n;
       c.Set(x, y, {v, v, v * 1.04, 1});
@@ -40,7 +41,7 @@ TCanvas GunSkin() {
     for (int x = GWood.X0; x < GWood.X1; ++x) {
       double u = (x - GWood.X0) / 128.0, v = (y - GWood.Y0) / 64.0;
       double grain = TileFbm(u * 0.25, v, 4, 4, 43);
-      double ring = 0.5 + 0.5 * std::sin((v * 9 + grain * 4) * Tau);
+      double ring = 0.5 + 0.5 * Sine((v * 9 + grain * 4) * Tau);
       TRgba wood = Mix({0.48, 0.28, 0.14, 1}, {0.28, 0.15, 0.07, 1}, ring * 0.7);
       c.Set(x, y, wood);
     }
@@ -54,8 +55,8 @@ TCanvas GunSkin() {
   for (int y = GFlash.Y0; y < GFlash.Y1; ++y)
     for (int x = GFlash.X0; x < GFlash.X1; ++x) {
       double dx = (x + 0.5 - cx) / 64.0, dy = (y + 0.5 - cy) / 64.0;
-      double r = std::hypot(dx, dy), a = std::atan2(dy, dx);
-      double spikes = 0.55 + 0.45 * std::pow(std::fabs(std::cos(a * 4)), 6) + 0.2 * std::pow(std::fabs(std::cos(a * 7 + 1)), 8);
+      double r = Hypot(dx, dy), a = ArcTan2(dy, dx);
+      double spikes = 0.55 + 0.45 * Power(std::fabs(Cosine(a * 4)), 6) + 0.2 * Power(std::fabs(Cosine(a * 7 + 1)), 8);
       double alpha = Clamp01(1.2 * (1 - r / spikes));
       if (r > 0.97) alpha = 0;
       TRgba col = Mix({1.0, 0.55, 0.1, 1}, {1.0, 1.0, 0.85, 1}, Clamp01(1 - r * 1.6));
@@ -76,7 +77,12 @@ TCanvas GoreSkin(uint32_t seed) {
   TCanvas c(64, 64, {0, 0, 0, 1});
   Mottle(c, {0, 0, 64, 64}, {0.75, 0.06, 0.05, 1}, {0.32, 0.01, 0.02, 1}, 4, seed);
   TRng rng(seed);
-  for (int i = 0; i < 10; ++i) Disc(c, rng.Range(4, 60), rng.Range(4, 60), rng.Range(1.5, 4), {0.95, 0.25, 0.2, 1}, 1.5);
+  for (int i = 0; i < 10; ++i) {
+    // One draw after the other: the order of a call's arguments is the
+    // compiler's choice.
+    const double radius = rng.Range(1.5, 4), y = rng.Range(4, 60), x = rng.Range(4, 60);
+    Disc(c, x, y, radius, {0.95, 0.25, 0.2, 1}, 1.5);
+  }
   return c;
 }
 
@@ -107,12 +113,12 @@ TModelAsset Gore(bool burst) {
     if (burst) {
       double az = rng.Range(0, Tau), el = rng.Range(-0.5, 1.2);
       double speed = rng.Range(1.2, 2.5);
-      d.Velocity = {std::cos(az) * std::cos(el) * speed, std::sin(el) * speed + 0.8, std::sin(az) * std::cos(el) * speed};
+      d.Velocity = {Cosine(az) * Cosine(el) * speed, Sine(el) * speed + 0.8, Sine(az) * Cosine(el) * speed};
     } else {
       // A spurt: a narrow fan thrown up and out to one side.
       double spread = rng.Range(-0.6, 0.6);
       double speed = rng.Range(1.5, 3.0);
-      d.Velocity = {std::sin(spread) * speed * 0.9, std::cos(spread) * speed * 0.75 + 0.5, rng.Range(0.2, 1.0)};
+      d.Velocity = {Sine(spread) * speed * 0.9, Cosine(spread) * speed * 0.75 + 0.5, rng.Range(0.2, 1.0)};
     }
     d.Spin = {rng.Range(-400, 400), rng.Range(-400, 400), rng.Range(-400, 400)};
     drops.push_back(d);
@@ -170,7 +176,7 @@ TModelAsset MakeGun() {
   for (int i = 0; i < 3; ++i) {
     double a = i * 60 * std::numbers::pi / 180;
     double s = 0.12;
-    TVec up{0, std::cos(a) * s, std::sin(a) * s};
+    TVec up{0, Cosine(a) * s, Sine(a) * s};
     int bones[4] = {flash, flash, flash, flash};
     TVec q[4] = {TVec{0.04, 0, 0} - up, TVec{-0.16, 0, 0} - up, TVec{-0.16, 0, 0} + up, TVec{0.04, 0, 0} + up};
     r.Quad(bones, q, fl);
@@ -185,8 +191,8 @@ TModelAsset MakeGun() {
     r.Pose[flash].Scale = {0.001, 0.001, 0.001};
     if (f < 60) {
       double p = Tau * f / 60;
-      r.Pose[gun].Rot = aim + TVec{0.6 * std::sin(p), 0.8 * std::sin(p), 1.0 * std::sin(2 * p)};
-      r.Pose[gun].Move = {0.003 * std::sin(p), 0.004 * std::sin(2 * p), 0};
+      r.Pose[gun].Rot = aim + TVec{0.6 * Sine(p), 0.8 * Sine(p), 1.0 * Sine(2 * p)};
+      r.Pose[gun].Move = {0.003 * Sine(p), 0.004 * Sine(2 * p), 0};
     } else {
       int i = f - 60;
       double k = Kick(i);

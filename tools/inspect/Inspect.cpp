@@ -12,6 +12,7 @@
 
 #include "app/Unit1.h"
 #include "common/Args.h"
+#include "platform/PrintableText.h"
 #include "assets/DataPath.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
@@ -358,7 +359,21 @@ private:
 
 std::string WithSeparator(const std::string& dir) {
   if (dir.empty()) return "./";
-  return dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
+#ifdef _WIN32
+  if (dir.back() == '\\') return dir;
+#endif
+  // Elsewhere a final backslash is part of the folder's name.
+  return dir.back() == '/' ? dir : dir + "/";
+}
+
+// Paths are UTF-8 in our strings, on Windows too.
+std::filesystem::path NativePath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8(const std::filesystem::path& p) {
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 // Paths below the inspected directory are shown relative to it.
@@ -384,13 +399,13 @@ TReport InspectMapFile(const std::string& path) {
   // Inside a data directory (ROOT/data/Maps/FILE) the world textures beside
   // the map are counted as the game counts them.
   int32_t worldTextures = -1;
-  const std::filesystem::path maps = std::filesystem::path(ResolveDataPath(path)).parent_path();
+  const std::filesystem::path maps = NativePath(path).parent_path();
   const std::filesystem::path data = maps.parent_path();
-  if (Lower(maps.filename().string()) == "maps" && Lower(data.filename().string()) == "data") {
+  if (Lower(Utf8(maps.filename())) == "maps" && Lower(Utf8(data.filename())) == "data") {
     TGlobalsGuard guard;
     // Never empty: the world-texture names begin with a separator of their own.
-    AppDir = WithSeparator(data.parent_path().string());
-    if (DirectoryExists(ResolveDataPath(AppDir + "data\\Textures"))) worldTextures = CountWorldTextures();
+    AppDir = WithSeparator(Utf8(data.parent_path()));
+    if (DirectoryExists(ResolveDataPath(AppDir, "data\\Textures"))) worldTextures = CountWorldTextures();
   }
 
   TWarnings w;
@@ -407,7 +422,7 @@ TReport InspectPictureFile(const std::string& path) {
 
 TReport InspectDataDir(const std::string& dir) {
   if (!DirectoryExists(dir)) throw TDataError(dir + ": not a directory");
-  if (!DirectoryExists(ResolveDataPath(WithSeparator(dir) + "data")))
+  if (!DirectoryExists(ResolveDataPath(WithSeparator(dir), "data")))
     throw TDataError(dir + ": has no data directory in it (give the directory that holds data/)");
   TGlobalsGuard guard;
   UseScriptedPlatform();
@@ -424,20 +439,21 @@ TReport InspectDataDir(const std::string& dir) {
 
   // The start-up steps in their order, with the pictures decoded where the
   // game decodes them (headless loading only opens them).
+  LoadWindowIcon();
   LoadModels();
   LoadTextures();
   TReport pictures = TReport::Object();
   {
     TReport world = TReport::Array();
     for (size_t i = 0; i < WorldTextures.size(); ++i) {
-      const std::string path = ResolveDataPath(AppDir + WorldTextureFile(static_cast<int32_t>(i)));
+      const std::string path = ResolveDataPath(AppDir, WorldTextureFile(static_cast<int32_t>(i)));
       world.Push(PictureReport(ReadPicture(path), Shown(path, root)));
     }
     pictures.Add("WorldTextures", std::move(world));
     for (const TTextureCatalogueEntry& e : TextureCatalogue()) {
       TReport list = TReport::Array();
       for (const std::string& file : e.Files) {
-        const std::string path = ResolveDataPath(AppDir + file);
+        const std::string path = ResolveDataPath(AppDir, file);
         list.Push(PictureReport(ReadPicture(path), Shown(path, root)));
       }
       pictures.Add(e.ListName, std::move(list));
@@ -451,7 +467,7 @@ TReport InspectDataDir(const std::string& dir) {
   for (const TModelCatalogueEntry& e : ModelCatalogue()) {
     TReport list = TReport::Array();
     for (int32_t i = 0; i < e.Count; ++i) {
-      const std::string file = Shown(ResolveDataPath(AppDir + e.Pattern + std::to_string(i)), root);
+      const std::string file = Shown(ResolveDataPath(AppDir, e.Pattern + std::to_string(i)), root);
       const std::string owner = std::string(e.ListName) + "[" + std::to_string(i) + "] (" + file + ")";
       list.Push(ModelReport(*(*e.List)[static_cast<size_t>(i)], file, owner, {e.ListName, i}, false, w));
     }
@@ -462,7 +478,7 @@ TReport InspectDataDir(const std::string& dir) {
   r.Add("data", TReport::Str(dir));
   r.Add("models", std::move(models));
   r.Add("pictures", std::move(pictures));
-  r.Add("map", MapReport(*GameMap, Shown(ResolveDataPath(AppDir + MapFile), root),
+  r.Add("map", MapReport(*GameMap, Shown(ResolveDataPath(AppDir, MapFile), root),
                          static_cast<int32_t>(WorldTextures.size()), w));
   r.Add("impostors", TReport::Object()
                          .Add("monsters", TReport::Int(static_cast<int64_t>(MonsterImpostors.size())))
@@ -490,7 +506,7 @@ std::string CatalogueModelNames() {
 }
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << "vresk-inspect: " << what << "\n" << Usage;
+  err << "vresk-inspect: " << PrintableText(what) << "\n" << Usage;
   return 2;
 }
 
@@ -534,10 +550,10 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << (json ? report.Json() : report.Text());
     return 0;
   } catch (const TDataError& e) {
-    err << e.what() << "\n";
+    err << PrintableText(e.what()) << "\n";
     return 1;
   } catch (const std::exception& e) {
-    err << words[1] << ": " << e.what() << "\n";
+    err << PrintableText(words[1] + ": " + e.what()) << "\n";
     return 1;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/Numbers.h"
+#include "platform/PrintableText.h"
 
 TReport TReport::Bool(bool v) {
   TReport r;
@@ -69,10 +70,33 @@ const TReport* TReport::Find(const std::string& key) const {
 
 namespace {
 
+// A JSON string is UTF-8 with its control characters escaped. A byte that is
+// not part of a well-formed character (a name in an old code page, a damaged
+// file) is written as the text \xNN, as the messages write it, so that the
+// output stays valid JSON and says which byte it was.
 std::string JsonString(const std::string& s) {
   std::string out = "\"";
-  for (const char ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+      if (const size_t n = Utf8SequenceAt(s, i); n > 0) {
+        out.append(s, i, n);
+        i += n;
+      } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+        // A C1 control character: well-formed, escaped as JSON escapes controls.
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", next);
+        out += buf;
+        i += 2;
+      } else {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\\\x%02x", c);
+        out += buf;
+        ++i;
+      }
+      continue;
+    }
     switch (c) {
     case '"': out += "\\\""; break;
     case '\\': out += "\\\\"; break;
@@ -80,14 +104,15 @@ std::string JsonString(const std::string& s) {
     case '\t': out += "\\t"; break;
     case '\r': out += "\\r"; break;
     default:
-      if (c < 0x20) {
+      if (c < 0x20 || c == 0x7f) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\u%04x", c);
         out += buf;
       } else {
-        out += ch;
+        out += static_cast<char>(c);
       }
     }
+    ++i;
   }
   return out + "\"";
 }
@@ -170,7 +195,7 @@ std::string TReport::Inline() const {
   case EKind::Bool: return FBool ? "yes" : "no";
   case EKind::Int: return std::to_string(FInt);
   case EKind::Real: return RealText(FReal);
-  case EKind::String: return FString;
+  case EKind::String: return PrintableText(FString);
   case EKind::Array: {
     std::string s = "(";
     for (size_t i = 0; i < FItems.size(); ++i) s += (i > 0 ? ", " : "") + FItems[i].Inline();
@@ -215,7 +240,7 @@ void TReport::TextMembers(std::string& out, int indent) const {
       }
       if (strings) {
         out += pad + label + ":\n";
-        for (const TReport& item : v.FItems) out += pad + "  - " + item.FString + "\n";
+        for (const TReport& item : v.FItems) out += pad + "  - " + PrintableText(item.FString) + "\n";
       } else if (scalars) {
         out += pad + label + ": " + v.Inline() + "\n";
       } else {

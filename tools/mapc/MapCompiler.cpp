@@ -33,6 +33,8 @@ constexpr int32_t MaxStepCount = 1000;
 // every result stays finite. Raw meshes and entities take any finite value.
 constexpr double MaxCoordinate = 1e6;
 constexpr double MinScale = 1e-3, MaxScale = 1e6;
+static_assert(MaxMapFaces <= std::numeric_limits<int32_t>::max() &&
+              MaxMapVertices <= std::numeric_limits<int32_t>::max());
 // How far under a ramp or a flight of steps its hidden copy lies (Slope):
 // deep enough to catch a stride that climbs 0.3 in one frame (two treads of
 // 0.15), shallow enough that the surface is within the 0.2 step-up from it.
@@ -480,7 +482,16 @@ public:
 private:
   TGLVectord3 Point(const std::string& what) {
     std::vector<double> v = Coordinates(what, 3);
-    return Place({v[0], v[1], v[2]});
+    return Placed(what, {v[0], v[1], v[2]});
+  }
+  // Generated geometry stays within +-MaxCoordinate after the offset too.
+  TGLVectord3 Placed(const std::string& what, const TGLVectord3& given) {
+    const TGLVectord3 p = Place(given);
+    for (double d : {p.X, p.Y, p.Z})
+      if (std::fabs(d) > MaxCoordinate)
+        Fail(what + ": coordinate " + Exact(d) + " after the offset (" + Exact(Style.Offset.X) + " " +
+             Exact(Style.Offset.Y) + " " + Exact(Style.Offset.Z) + ") outside +-" + Exact(MaxCoordinate));
+    return p;
   }
   // The current offset moves everything placed after it; an offset of zero
   // leaves values untouched, so that -0.0 survives a round trip.
@@ -526,7 +537,23 @@ private:
 
   void Emit(TPieceBuilder& b, const std::string& what) {
     if (b.Empty()) Fail(what + ": has no area");
-    Map.Objects.push_back(b.Take());
+    Add(b.Take(), what);
+  }
+
+  // Every piece goes into the map here, counted against the map's limits.
+  void Add(std::unique_ptr<TObjekt> piece, const std::string& what) {
+    Count(what, piece->Faces.size(), piece->Frames[0].size());
+    Faces += piece->Faces.size();
+    Vertices += piece->Frames[0].size();
+    Map.Objects.push_back(std::move(piece));
+  }
+  // Fails when pieces holding this much more would pass a limit.
+  void Count(const std::string& what, size_t faces, size_t vertices) const {
+    if (faces > MaxMapFaces - Faces)
+      Fail(what + ": the map would hold more than " + std::to_string(MaxMapFaces) + " faces, the most a map may have");
+    if (vertices > MaxMapVertices - Vertices)
+      Fail(what + ": the map would hold more than " + std::to_string(MaxMapVertices) +
+           " vertices, the most a map may have");
   }
 
   // Two opposite corners, ordered, each extent checked.
@@ -579,12 +606,12 @@ private:
     TPieceBuilder sides(x.SideTex.value_or(s.Tex), WallPiece, x.SideColor.value_or(s.Color), s.Scale);
     x.Skip[FacePosY] = true;
     BoxFaces(sides, lo, hi, x.Skip);
-    if (!sides.Empty()) Map.Objects.push_back(sides.Take());
+    if (!sides.Empty()) Add(sides.Take(), "block");
   }
 
   void Floor() {
     std::vector<double> v = Coordinates("floor", 5);
-    TGLVectord3 a = Place({v[0], v[4], v[1]}), c = Place({v[2], v[4], v[3]});
+    TGLVectord3 a = Placed("floor", {v[0], v[4], v[1]}), c = Placed("floor", {v[2], v[4], v[3]});
     double x0 = std::min(a.X, c.X), x1 = std::max(a.X, c.X), z0 = std::min(a.Z, c.Z), z1 = std::max(a.Z, c.Z);
     if (x0 == x1 || z0 == z1) Fail("floor: has no area");
     TStyle s = Style;
@@ -597,8 +624,8 @@ private:
 
   void Wall() {
     std::vector<double> v = Coordinates("wall", 6);
-    TGLVectord3 a = Place({v[0], v[4], v[1]}), q = Place({v[2], v[4], v[3]});
-    double top = Place({0, v[5], 0}).Y;
+    TGLVectord3 a = Placed("wall", {v[0], v[4], v[1]}), q = Placed("wall", {v[2], v[4], v[3]});
+    double top = Placed("wall", {0, v[5], 0}).Y;
     if (!(top > a.Y)) Fail("wall: top must be above bottom");
     TStyle s = Style;
     TExtras x;
@@ -659,9 +686,12 @@ private:
   void MeshLine(const std::string& word) {
     if (word == "v") {
       std::vector<double> v = Numbers("v", 3);
+      Count("v", Mesh->Faces.size(), Mesh->Frames[0].size() + 1);
       Mesh->Frames[0].push_back({v[0], v[1], v[2]});
     } else if (word == "t") {
       std::vector<double> v = Numbers("t", 2);
+      if (Mesh->TexCoords.size() >= MaxMapVertices)
+        Fail("t: a mesh may hold at most " + std::to_string(MaxMapVertices) + " texture coordinates");
       Mesh->TexCoords.push_back({v[0], v[1]});
     } else if (word == "f") {
       const int64_t nv = static_cast<int64_t>(Mesh->Frames[0].size());
@@ -678,10 +708,11 @@ private:
                std::to_string(count) + (vertex ? " vertices so far)" : " texcoords so far)"));
         idx[i] = k;
       }
+      Count("f", Mesh->Faces.size() + 1, Mesh->Frames[0].size());
       Mesh->Faces.push_back(TFace{idx[0], idx[1], idx[2], idx[3], idx[4], idx[5]});
     } else if (word == "end") {
       MeshOpen = false;
-      Map.Objects.push_back(std::move(Mesh));
+      Add(std::move(Mesh), "end");
     } else {
       Fail("'" + word + "' inside a mesh block (expected v, t, f or end)");
     }
@@ -703,6 +734,7 @@ private:
 
   TStyle Style;
   TMap Map;
+  size_t Faces = 0, Vertices = 0; // in Map.Objects
   bool MeshOpen = false;
   int MeshLineNo = 0;
   std::unique_ptr<TObjekt> Mesh;
@@ -710,8 +742,23 @@ private:
 
 } // namespace
 
+bool IsMapStatement(std::string_view word) {
+  static const char* const Words[] = {"define", "set",  "box",     "block", "floor", "wall", "quad", "tri", "ramp",
+                                      "steps",  "mesh", "monster", "plant", "deco",  "v",    "t",    "f",   "end"};
+  for (const char* w : Words)
+    if (word == w) return true;
+  return false;
+}
+
+const TFileKind& MapSourceKind() {
+  static const TFileKind kind = TextFileKind("a map source text", IsMapStatement);
+  return kind;
+}
+
 TMap CompileMapText(const std::string& text, const std::string& fileNameForErrors) {
-  return TCompiler(fileNameForErrors).Compile(text);
+  // An editor saving "UTF-8 with signature" puts a byte-order mark first; it is no part of the source.
+  const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  return TCompiler(fileNameForErrors).Compile(bom ? text.substr(3) : text);
 }
 
 TMap CompileMapFile(const std::string& path) {

@@ -1,5 +1,6 @@
 // vresk-mapc SOURCE -o OUT: compiles a level text into a map file.
 // vresk-mapc --decompile MAPFILE -o OUT.vmap: writes a map file back as text.
+// OUT is replaced only when it is a new file or one of the kind written.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ int main(int argc, char** argv) {
   if (source.empty()) return UsageError(decompile ? "no map file given" : "no source file given");
   if (out.empty()) return UsageError("no output file given (-o)");
   try {
+    // The output is looked at first: a FIFO, a device or a file of another
+    // kind is refused before any work, and again when it is written.
+    const TFileKind& kind = decompile ? MapSourceKind() : MapFileKind();
+    try {
+      CheckWriteTarget(out, TWriteRules{false, &kind});
+    } catch (const TFileWriteError& e) {
+      throw TDataError(e.what());
+    }
     if (decompile) {
       TMap map;
       map.LoadFromFile(source);
@@ -64,14 +73,14 @@ int main(int argc, char** argv) {
       } catch (const TDataError& e) {
         throw TDataError(source + ": " + e.what());
       }
-      WriteBytes(out, std::vector<uint8_t>(text.begin(), text.end()));
+      WriteBytes(out, std::vector<uint8_t>(text.begin(), text.end()), &kind);
     } else {
       const TMap map = CompileMapFile(source);
       WarnOfCoplanarFaces(map, source);
       WriteMapFile(out, map);
     }
   } catch (const TDataError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s\n", PrintableText(e.what()).c_str());
     return 1;
   }
   return 0;

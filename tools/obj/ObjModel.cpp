@@ -250,7 +250,9 @@ std::string FirstLine(const std::string& s) {
 
 TObjFile ReadObjFile(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  const std::string text(bytes.begin(), bytes.end());
+  // A byte-order mark (an editor's "UTF-8 with signature") is no part of the first statement.
+  const size_t bom = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  const std::string text(bytes.begin() + static_cast<std::ptrdiff_t>(bom), bytes.end());
   TNumberScan scan = ScanNumbers(text, path);
 
   tinyobj::attrib_t attrib;
@@ -545,7 +547,7 @@ constexpr const char* Usage =
     "       vresk-obj export MODEL [--frame N] -o FILE.obj\n";
 
 int UsageError(std::ostream& err, const std::string& what) {
-  err << "vresk-obj: " << what << "\n" << Usage;
+  err << "vresk-obj: " << PrintableText(what) << "\n" << Usage;
   return 2;
 }
 
@@ -553,8 +555,23 @@ std::string Count(int64_t n, const std::string& one, const std::string& many = "
   return std::to_string(n) + " " + (n == 1 ? one : many.empty() ? one + "s" : many);
 }
 
+const TFileKind& ObjTextKind() {
+  static const TFileKind kind = TextFileKind("an OBJ text", IsObjStatement);
+  return kind;
+}
+
 void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()), &ObjTextKind());
+}
+
+// Every output is looked at before any work: a FIFO, a device or a file of
+// another kind is refused at once, and again when it is written.
+void CheckOutput(const std::string& path, const TFileKind& kind) {
+  try {
+    CheckWriteTarget(path, TWriteRules{false, &kind});
+  } catch (const TFileWriteError& e) {
+    throw TDataError(e.what());
+  }
 }
 
 } // namespace
@@ -597,6 +614,7 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   try {
     if (command == "import") {
+      CheckOutput(output, ModelFileKind());
       TObjImportNotes notes;
       const TObjekt model = ImportObjFrames(inputs, &notes);
       WriteModelFile(output, model);
@@ -622,16 +640,22 @@ int RunObjTool(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (frame >= model.FrameCount())
         throw TDataError(inputs[0] + ": frame " + std::to_string(frame) + " does not exist (the model has " +
                          std::to_string(model.FrameCount()) + " frames)");
+      CheckOutput(output, ObjTextKind());
       WriteText(output, ObjFrameText(model, frame));
       out << output << ": frame " << frame << "\n";
       return 0;
     }
+    if (model.FrameCount() > MaxExportedFrames)
+      throw TDataError(inputs[0] + ": the model has " + std::to_string(model.FrameCount()) +
+                       " frames; export writes at most " + std::to_string(MaxExportedFrames) +
+                       " files at once (choose one with --frame N)");
     const std::vector<std::string> names = NumberedObjNames(output, model.FrameCount());
+    for (const std::string& name : names) CheckOutput(name, ObjTextKind());
     for (int32_t f = 0; f < model.FrameCount(); ++f) WriteText(names[static_cast<size_t>(f)], ObjFrameText(model, f));
     out << names.front() << " .. " << names.back() << ": " << Count(model.FrameCount(), "frame") << "\n";
     return 0;
   } catch (const TDataError& e) {
-    err << e.what() << "\n";
+    err << PrintableText(e.what()) << "\n";
     return 1;
   }
 }

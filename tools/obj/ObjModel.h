@@ -35,6 +35,10 @@ TObjekt ImportObjFrames(const std::vector<std::string>& paths, TObjImportNotes* 
 // TDataError for a frame out of range or a coordinate OBJ cannot carry.
 std::string ObjFrameText(const TObjekt& model, int32_t frame);
 
+// The most frame files one export writes; a model with more frames is
+// exported one frame at a time with --frame.
+constexpr int32_t MaxExportedFrames = 1000;
+
 // Names for exporting every frame of a model: FILE.obj becomes FILE_000.obj,
 // FILE_001.obj ... (more digits when there are more than 1000 frames).
 std::vector<std::string> NumberedObjNames(const std::string& path, int32_t frameCount);

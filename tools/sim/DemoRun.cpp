@@ -10,11 +10,13 @@
 #include "app/Screenshot.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
+#include "assets/DataDigest.h"
 #include "platform/Demo.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
 #include "render/Impostors.h"
 #include "state/StateTable.h"
+#include "world/DataError.h"
 
 int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const std::string& shotsDir,
                std::FILE* out, std::FILE* err) {
@@ -26,10 +28,15 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
       throw TDemoError(demoPath + ": recorded on other data (the data pack in " + options.DataDir +
                        "/data differs from the one the demo was made on)");
     ReadSettingsText(demo.Header.Settings, demoPath + " (its settings)", played);
+  } catch (const TOptionError& e) {
+    // The demo's settings text is the demo's bytes: escaped.
+    std::fprintf(err, "vresk-sim: %s\n", Printable(e.what(), std::string::npos).c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(err, "vresk-sim: %s\n", e.what());
     return 1;
   }
+  if (demo.Cut) std::fprintf(err, "vresk-sim: %s\n", Printable(demo.Warning, std::string::npos).c_str());
 
   ResetGameState();
   auto scripted = std::make_unique<TScriptedPlatform>();
