@@ -120,8 +120,20 @@ LIGHT_BAND = 0.025
 SPLIT = 1.5
 
 
+# Colours are whole 255ths, the steps of the picture. A texel times such a
+# colour falls well between two steps, so it rounds to the same one however
+# the driver carries the colour: given once for a piece, or with every
+# vertex and interpolated across the triangle, where it picks up an error in
+# its last bits. Other values can fall next to a half step and round either
+# way, and the same frame drawn twice then differs in single pixels.
 def quantise(c):
-    return tuple(min(1.0, round(v * 200) / 200) for v in c)
+    return tuple(min(255, round(v * 255)) / 255 for v in c)
+
+
+def colour_fmt(v):
+    # Six places keep a 255th within a thousandth of a step of itself.
+    s = f"{v:.6f}".rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
 
 
 def fmt(v):
@@ -207,7 +219,7 @@ def parse_options(words, scene):
 
 def colour_words(base, level):
     c = quantise([base[i] * level[i] for i in range(3)])
-    return " ".join(fmt(v) for v in c)
+    return " ".join(colour_fmt(v) for v in c)
 
 
 class Mesh:
