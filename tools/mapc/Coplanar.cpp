@@ -195,8 +195,8 @@ std::vector<TCoplanarOverlap> FindCoplanarOverlaps(const TMap& map) {
         if (fb.Piece == fa.Piece) continue;
         const std::vector<TPoint2> overlap = Clip(Triangle2(fb, dropped), ta);
         if (overlap.size() < 3) continue;
-        const double area = std::fabs(Area2(overlap)) / std::fabs(fa.N.X * (dropped == 0) + fa.N.Y * (dropped == 1) +
-                                                                    fa.N.Z * (dropped == 2));
+        const double area = std::fabs(Area2(overlap)) /
+                            std::fabs(fa.N.X * (dropped == 0) + fa.N.Y * (dropped == 1) + fa.N.Z * (dropped == 2));
         if (!(area > MinArea)) continue;
         const TObjekt& a = *map.Objects[static_cast<size_t>(fa.Piece)];
         const TObjekt& b = *map.Objects[static_cast<size_t>(fb.Piece)];
@@ -297,7 +297,7 @@ std::string DescribeOverlap(const TCoplanarOverlap& o, const std::string& file) 
     plane = std::string(1, "xyz"[axis]) + " = " + Number(o.Offset / along);
   else
     plane = Number(n.X) + " x + " + Number(n.Y) + " y + " + Number(n.Z) + " z = " + Number(o.Offset);
-  return where + ": faces in the plane " + plane + " overlap (area " + Number(o.Area) + " about " +
-         Number(o.At.X) + " " + Number(o.At.Y) + " " + Number(o.At.Z) + ") but are drawn differently (pieces " +
+  return where + ": faces in the plane " + plane + " overlap (area " + Number(o.Area) + " about " + Number(o.At.X) +
+         " " + Number(o.At.Y) + " " + Number(o.At.Z) + ") but are drawn differently (pieces " +
          std::to_string(o.PieceA) + " and " + std::to_string(o.PieceB) + ")";
 }
