@@ -200,8 +200,9 @@ TEST(SourceLayers, CodeAboveTheGameIncludesNoSdl) {
 
 TEST(SourceLayers, NoTwoModulesIncludeEachOther) {
   // The checker itself: a loop of two and one of three are found, a line is not.
-  const std::map<std::string, std::set<std::string>> sample = {
-      {"a/A", {"a/B"}}, {"a/B", {"a/A", "a/C"}}, {"a/C", {"a/D"}}, {"a/D", {"a/E"}}, {"a/E", {"a/C"}}, {"a/F", {"a/A"}}};
+  const std::map<std::string, std::set<std::string>> sample = {{"a/A", {"a/B"}}, {"a/B", {"a/A", "a/C"}},
+                                                               {"a/C", {"a/D"}}, {"a/D", {"a/E"}},
+                                                               {"a/E", {"a/C"}}, {"a/F", {"a/A"}}};
   EXPECT_EQ(IncludeLoops(sample), (std::vector<std::string>{"a/A -> a/B -> a/A", "a/C -> a/D -> a/E -> a/C"}));
 
   const fs::path src = fs::path(VRESK_SOURCE_DIR) / "src";
