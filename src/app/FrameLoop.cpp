@@ -22,9 +22,15 @@ std::string CornerNotice;
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
-  // the next event (done is left set).
-  if (PlatformBackend().WindowMinimised() || !Active()) return;
-  FollowWindow();
+  // the next event (done is left set). The cursor moved freely meanwhile:
+  // once play has begun, the next frame takes its place anew.
+  if (PlatformBackend().WindowMinimised() || !Active()) {
+    if (FramePlayed) MouseRetake = true;
+    return;
+  }
+  // So does a frame in which the window moved or changed size under it.
+  if (FollowWindow() && FramePlayed) MouseRetake = true;
+  FramePlayed = true;
   UpdateFrameClock();
   MouseLook();
   PlayerControls();

@@ -1,7 +1,10 @@
 // Mouse look: cursor movement turns the view at 8 pixels per degree (or the
-// player's sensitivity, and inverted when asked). The
-// cursor is warped back across the middle of the screen whenever it strays
-// about 100 pixels from it, so the mouse can be moved one way for ever.
+// player's sensitivity, and inverted when asked). By default the cursor is
+// warped back across the middle of the screen whenever it strays about 100
+// pixels from it, so the mouse can be moved one way for ever; with the
+// relative mouse the platform's cursor is a virtual one that only sums the
+// motion, and every pixel of it turns the view. In a frame after a pause or
+// a change of the window the reference is taken anew and the view stays.
 #include <algorithm>
 #include <cstdint>
 
@@ -25,6 +28,19 @@ double PixelDelta(int32_t now, int32_t reference) {
 int32_t Saturated(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
+
+// The virtual cursor of the relative mouse wraps round at the ends of the
+// 32-bit range: the movement is the difference modulo 2^32.
+double WrappedDelta(int32_t now, int32_t reference) {
+  return static_cast<double>(TickDiff(static_cast<uint32_t>(now), static_cast<uint32_t>(reference))) / MouseSensitivity;
+}
+
+void SetCamera() {
+  if (MousePitch > PitchLimit) MousePitch = PitchLimit;
+  if (MousePitch < -PitchLimit) MousePitch = -PitchLimit;
+  CameraPitch = -MousePitch;
+  CameraYaw = -MouseYaw;
+}
 } // namespace
 
 void TForm1::MouseLook() {
@@ -35,6 +51,33 @@ void TForm1::MouseLook() {
   // In a window of its own the band lies around the window's centre.
   const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewLeft : 0);
   const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewTop : 0);
+
+  if (MouseRetake) {
+    // Whatever the cursor did while no frame ran (or how far the window
+    // moved under it) is not a turn. A warped cursor outside the band is
+    // brought to the middle, so that the next frame's re-centring does not
+    // read the overshoot as movement.
+    MouseRetake = false;
+    LastMouseX = P.X;
+    LastMouseY = P.Y;
+    if (!RelativeMouse && (P.X < CX - 99 || P.X >= CX + 99 || P.Y < CY - 100 || P.Y >= CY + 100)) {
+      SetCursorPos(Saturated(CX), Saturated(CY));
+      LastMouseX = Saturated(CX);
+      LastMouseY = Saturated(CY);
+    }
+    SetCamera();
+    return;
+  }
+
+  if (RelativeMouse) {
+    // One reading, no band: what moved since the last frame is all counted.
+    MouseYaw += WrappedDelta(P.X, LastMouseX);
+    MousePitch += (InvertMouse ? -1 : 1) * WrappedDelta(P.Y, LastMouseY);
+    LastMouseX = P.X;
+    LastMouseY = P.Y;
+    SetCamera();
+    return;
+  }
 
   MouseYaw += PixelDelta(P.X, LastMouseX);
   if (InvertMouse)
@@ -63,9 +106,5 @@ void TForm1::MouseLook() {
     LastMouseY = Saturated(static_cast<int64_t>(LastMouseY) - 200);
   }
 
-  if (MousePitch > PitchLimit) MousePitch = PitchLimit;
-  if (MousePitch < -PitchLimit) MousePitch = -PitchLimit;
-
-  CameraPitch = -MousePitch;
-  CameraYaw = -MouseYaw;
+  SetCamera();
 }

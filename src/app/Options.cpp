@@ -23,6 +23,7 @@
 
 double MouseSensitivity = 8;
 bool InvertMouse = false;
+bool RelativeMouse = false;
 bool ViewFollowsWindow = false;
 TGameOptions ActiveOptions;
 
@@ -303,6 +304,7 @@ void ApplyViewOptions(const TGameOptions& options) {
   ActiveOptions = options;
   MouseSensitivity = options.Sensitivity;
   InvertMouse = options.InvertMouse;
+  RelativeMouse = options.RelativeMouse;
   if (options.Windowed && Form1) PlaceWindow(true);
 }
 
@@ -310,14 +312,16 @@ void ToggleFullscreen() {
   if (Form1) PlaceWindow(!WindowedNow);
 }
 
-void FollowWindow() {
-  if (!ViewFollowsWindow) return;
+bool FollowWindow() {
+  if (!ViewFollowsWindow) return false;
   const TRect r = PlatformBackend().WindowBounds();
-  if (r.Width <= 0 || r.Height <= 0) return;
+  if (r.Width <= 0 || r.Height <= 0) return false;
+  const bool changed = r.Left != ViewLeft || r.Top != ViewTop || r.Width != ViewWidth || r.Height != ViewHeight;
   ViewLeft = r.Left;
   ViewTop = r.Top;
   ViewWidth = r.Width;
   ViewHeight = r.Height;
+  return changed;
 }
 
 void PaceFrame(int32_t maxFps) {
@@ -356,9 +360,10 @@ void InstallHotKeys() {
 }
 
 std::string DemoSettingsText(const TGameOptions& o) {
-  char text[160];
-  std::snprintf(text, sizeof text, "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n",
-                o.WindowWidth, o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity,
-                o.InvertMouse ? "true" : "false");
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\nmouse = %s\n", o.WindowWidth,
+                o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity, o.InvertMouse ? "true" : "false",
+                o.RelativeMouse ? "relative" : "warp");
   return text;
 }

@@ -72,17 +72,21 @@ void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& option
 extern const char* const OptionsUsage;
 extern const char* const GameVersion;
 
-// What mouse look reads: 8 and false unless an option says otherwise.
+// What mouse look reads: 8, false and false unless an option says otherwise.
 extern double MouseSensitivity;
 extern bool InvertMouse;
+// Every pixel of the platform's (virtual) cursor turns the view, without the
+// re-centring band.
+extern bool RelativeMouse;
 
 // Set while the window is not the default screen cover: each frame then takes
 // the view size from the window, and mouse look centres on the window.
 extern bool ViewFollowsWindow;
 // The window's top-left corner in screen pixels while the view follows it.
 extern int32_t ViewLeft, ViewTop;
-// Takes the view size and place from the window (once per frame).
-void FollowWindow();
+// Takes the view size and place from the window (once per frame); true when
+// either differs from what the previous call took.
+bool FollowWindow();
 // The options the running game was started with (the shell's hot keys and
 // the demo header read them).
 extern TGameOptions ActiveOptions;

@@ -110,11 +110,12 @@ public:
       Virtual.Y += dy;
       return Virtual;
     }
-    // SDL's own mouse state follows the motion events it has read, also those
-    // of a warp or of a pointer moved from outside; pumping brings it up to
-    // date. The global query can lag behind such moves.
     SDL_PumpEvents();
     int x = 0, y = 0;
+    if (PointerNow(x, y)) return {x - Origin.X, y - Origin.Y};
+    // SDL's own mouse state follows the motion events it has read, also those
+    // of a warp or of a pointer moved from outside; pumping brings it up to
+    // date.
     SDL_GetMouseState(&x, &y);
     int wx = 0, wy = 0;
     if (Window) SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &wx, &wy);
@@ -173,6 +174,7 @@ public:
     placed.Bounds.Left += Origin.X;
     placed.Bounds.Top += Origin.Y;
     if (!SdlCreateWindow(placed, true, &Window, error)) return false;
+    FindPointerQuery();
     if (StartRelative) {
       RelativeMouse = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
       SDL_GetRelativeMouseState(nullptr, nullptr);
@@ -311,6 +313,46 @@ public:
 private:
   bool VideoReady() { return SdlEnsureVideo(Ignored); }
 
+  // The pointer where the system has it now, in SDL's global coordinates.
+  // SDL's mouse state is the window-relative place of the last motion event
+  // plus where the window is now: after the window moved under a pointer
+  // that stays still (Alt+Enter, a window dragged) it is off by the move
+  // until the pointer moves again, and it stops at the window's edge. The
+  // system's own query has neither fault. False where there is none (then
+  // SDL's state serves).
+  bool PointerNow(int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+    if (!XDisplay) return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(static_cast<Display*>(XDisplay), static_cast<::Window>(XRoot), &root, &child, &rootX, &rootY,
+                       &windowX, &windowY, &mask))
+      return false; // on another screen of the display
+    x = rootX;
+    y = rootY;
+    return true;
+#elif defined(_WIN32)
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+#else
+    (void)x, (void)y;
+    return false;
+#endif
+  }
+
+  void FindPointerQuery() {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(Window), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return;
+    XDisplay = info.info.x11.display;
+    XRoot = a.root;
+#endif
+  }
+
   void Handle(const SDL_Event& e, const TWindowEvents& sink) {
     switch (e.type) {
     case SDL_KEYDOWN:
@@ -359,6 +401,9 @@ private:
   int DisplayIndex = 0;
   bool StartRelative = false;
   TPoint Origin;
+  // Where the pointer is asked for on X11 (see PointerNow); null elsewhere.
+  void* XDisplay = nullptr;
+  unsigned long XRoot = 0;
 };
 
 } // namespace

@@ -66,6 +66,11 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(int32_t, LastMouseY, 0, 0, "screen pixels; reference position of the cursor", "app/MouseLook",     \
     "app/MouseLook")                                                                                   \
+  X(bool, MouseRetake, false, 0, "the next MouseLook takes the cursor's place as its reference and "    \
+    "turns nothing: set after a pause and when the window moved or changed size",                      \
+    "app/FrameLoop app/MouseLook", "app/MouseLook")                                                    \
+  X(bool, FramePlayed, false, 0, "a frame has run; until then neither a pause nor the window's first "  \
+    "size sets MouseRetake", "app/FrameLoop", "app/FrameLoop")                                         \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
     "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat")              \

@@ -1,6 +1,6 @@
 // Mouse look: yaw and pitch from cursor movement, the re-centring warps and
-// the pitch clamp. Lives with the shell's tests because MouseLook is a method
-// of the main form.
+// the pitch clamp; the relative mouse; the reference taken anew. Lives with the shell's tests because MouseLook is a
+// method of the main form.
 #include "app/Unit1.h"
 #include "platform/ScriptedPlatform.h"
 
@@ -22,7 +22,11 @@ protected:
     ViewWidth = 1920;
     ViewHeight = 1080;
   }
-  void TearDown() override { ResetGameState(); }
+  void TearDown() override {
+    ResetGameState();
+    RelativeMouse = false;
+    InvertMouse = false;
+  }
   void Look(TPoint cursor) {
     Platform->Cursor = cursor;
     Form.MouseLook();
@@ -165,5 +169,73 @@ TEST_F(MouseLookTest, FrozenWhileDead) {
   EXPECT_EQ(LastMouseX, CX);
   EXPECT_EQ(LastMouseY, CY);
   EXPECT_EQ(Platform->Cursor.X, CX + 500) << "the cursor moves freely";
+}
+TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
+  RelativeMouse = true;
+  // A flick of 720 pixels in one frame is 90 degrees, and stays 90: nothing
+  // is warped, so the still frames after it read nothing.
+  RestAt({CX, CY});
+  Look({CX + 720, CY});
+  EXPECT_EQ(MouseYaw, 90);
+  EXPECT_EQ(Platform->Cursor.X, CX + 720) << "not warped";
+  for (int i = 0; i < 3; ++i) Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 90);
+  EXPECT_EQ(CameraYaw, -90);
+  // Far past every band, both axes in one frame, inverted and clamped.
+  InvertMouse = true;
+  RestAt({CX, CY});
+  Look({CX - 4000, CY - 400});
+  EXPECT_EQ(MouseYaw, -500);
+  EXPECT_EQ(MousePitch, 50);
+  Look({CX - 4000, CY - 800});
+  EXPECT_EQ(MousePitch, 80);
+  Look({CX - 4000, CY - 792});
+  EXPECT_EQ(MousePitch, 79);
+  InvertMouse = false;
+  // The virtual cursor wraps round at the ends of the 32-bit range: 16
+  // pixels to the right across the wrap.
+  RestAt({INT32_MAX - 7, 0});
+  Look({INT32_MIN + 8, 0});
+  EXPECT_EQ(MouseYaw, 2);
+  // The first frame still measures from (0, 0), as the default does.
+  ResetGameState();
+  RelativeMouse = true;
+  Look({CX, CY});
+  EXPECT_EQ(MouseYaw, 120);
+  EXPECT_EQ(MousePitch, 67.5);
+}
+
+TEST_F(MouseLookTest, ARetakeTurnsNothingAndTheNextFrameMeasuresFromTheCursor) {
+  struct {
+    const char* What;
+    bool Relative;
+    TPoint P;
+    TPoint Reference; // and the cursor after the frame
+  } cases[] = {
+      {"warp, inside the band", false, {CX + 50, CY - 60}, {CX + 50, CY - 60}},
+      {"warp, right of the band: back to the middle", false, {CX + 400, CY}, {CX, CY}},
+      {"warp, above the band: back to the middle", false, {CX + 10, CY - 101}, {CX, CY}},
+      {"relative, far away", true, {CX + 5000, CY - 3000}, {CX + 5000, CY - 3000}},
+  };
+  for (const auto& c : cases) {
+    RelativeMouse = c.Relative;
+    RestAt({CX, CY});
+    MouseYaw = 30;
+    MousePitch = -10;
+    MouseRetake = true;
+    Look(c.P);
+    EXPECT_FALSE(MouseRetake) << c.What;
+    EXPECT_EQ(MouseYaw, 30) << c.What;
+    EXPECT_EQ(MousePitch, -10) << c.What;
+    EXPECT_EQ(CameraYaw, -30) << c.What;
+    EXPECT_EQ(LastMouseX, c.Reference.X) << c.What;
+    EXPECT_EQ(LastMouseY, c.Reference.Y) << c.What;
+    EXPECT_EQ(Platform->Cursor.X, c.Reference.X) << c.What;
+    EXPECT_EQ(Platform->Cursor.Y, c.Reference.Y) << c.What;
+    // From there every pixel counts again: 16 to the right is 2 degrees.
+    Look({Platform->Cursor.X + 16, Platform->Cursor.Y});
+    EXPECT_EQ(MouseYaw, 32) << c.What;
+    EXPECT_EQ(MousePitch, -10) << c.What;
+  }
 }
 } // namespace

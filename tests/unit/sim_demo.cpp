@@ -299,10 +299,10 @@ TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
 #endif
 
 // A session through the game's own start-up and loop on the scripted
-// backend, recorded: the cursor moves 20 pixels right and 20 down between
-// the first four frames (staying inside the re-centring band), W is held for a while, Escape ends it. Returns the game's state
-// dump at the end.
-std::string RecordSession(const std::string& path, const TGameOptions& options) {
+// backend, recorded: the cursor moves step pixels right and down between
+// the first four frames (20 stays inside the re-centring band), W is held
+// for a while, Escape ends it. Returns the game's state dump at the end.
+std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20) {
   ResetGameState();
   auto owned = std::make_unique<TScriptedPlatform>();
   TScriptedPlatform& p = *owned;
@@ -326,8 +326,8 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
     }
     if (frame == 30) p.Hold(VK_W, false);
     if (frame > 0 && frame < 4) {
-      p.Cursor.X += 20;
-      p.Cursor.Y += 20;
+      p.Cursor.X += step;
+      p.Cursor.Y += step;
     }
     p.AdvanceMicroseconds(16667);
     Application.ProcessOnce(true);
@@ -380,7 +380,15 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
     double Sensitivity;
     bool Invert;
     bool Windowed;
-  } cases[] = {{8, false, false}, {4, false, false}, {8, true, false}, {2.5, true, true}};
+    bool Relative = false;
+    int32_t Step = 20;
+  } cases[] = {{8, false, false},
+               {4, false, false},
+               {8, true, false},
+               {2.5, true, true},
+               // Far past the band: the relative mouse still counts every pixel.
+               {8, false, false, true, 300},
+               {16, true, true, true, 300}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Sensitivity);
     SCOPED_TRACE(c.Invert);
@@ -390,8 +398,9 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
     o.Windowed = c.Windowed;
     o.WindowWidth = 800;
     o.WindowHeight = 600;
+    o.RelativeMouse = c.Relative;
     const std::string demo = tmp.File("s.demo");
-    const std::string recorded = RecordSession(demo, o);
+    const std::string recorded = RecordSession(demo, o, c.Step);
     int status = -1;
     std::string err;
     const std::string replayed = Replay(demo, tmp, status, err);
@@ -401,12 +410,12 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
                                                        recorded.end()).first - replayed.begin()
                                       << " of " << recorded.size();
     // The first frame measures from (0, 0) to the cursor the start-up put in
-    // the middle of the screen; three frames then add 20 pixels each way.
+    // the middle of the screen; three frames then add a step each way.
     const double sign = c.Invert ? -1 : 1;
     double expectedYaw = 960 / c.Sensitivity, pitch = std::clamp(sign * 540 / c.Sensitivity, -80.0, 80.0);
     for (int i = 0; i < 3; ++i) {
-      expectedYaw += 20 / c.Sensitivity;
-      pitch = std::clamp(pitch + sign * 20 / c.Sensitivity, -80.0, 80.0);
+      expectedYaw += c.Step / c.Sensitivity;
+      pitch = std::clamp(pitch + sign * c.Step / c.Sensitivity, -80.0, 80.0);
     }
     EXPECT_EQ(Field(replayed, "MouseYaw"), expectedYaw);
     EXPECT_EQ(Field(replayed, "MousePitch"), pitch);
