@@ -6,6 +6,7 @@
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
 #include "app/Options.h"
+#include "app/Pause.h"
 #include "app/Screenshot.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
@@ -20,12 +21,39 @@
 
 std::string CornerNotice;
 
+namespace {
+// The notice, else the frame counter when it is on.
+void DrawCornerLine() {
+  if (!CornerNotice.empty())
+    DrawCornerText(CornerNotice);
+  else if (ShowFrameCounter)
+    DrawFrameCounter();
+}
+} // namespace
+
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
   // the next event (done is left set). The cursor moved freely meanwhile:
   // once play has begun, the next frame takes its place anew.
   if (PlatformBackend().WindowMinimised() || !Active()) {
     if (FramePlayed) MouseRetake = true;
+    PausedShown = false; // the picture may be gone when the window is back
+    return;
+  }
+  // The pause key stops the game the same way, but shows that it does: the
+  // picture of the game as it stands, once, and again when the window changed.
+  if (UpdatePause()) {
+    if (FramePlayed) MouseRetake = true;
+    if (FollowWindow() || !PausedShown) {
+      PausedShown = true;
+      if (GraphicsEnabled) {
+        RenderFrame();
+        DrawBannerText("Paused");
+        DrawCornerLine();
+        ScreenshotBeforePresent();
+        PresentFrame();
+      }
+    }
     return;
   }
   // So does a frame in which the window moved or changed size under it.
@@ -41,10 +69,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdateWeaponBob();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!CornerNotice.empty())
-      DrawCornerText(CornerNotice);
-    else if (ShowFrameCounter)
-      DrawFrameCounter();
+    DrawCornerLine();
     ScreenshotBeforePresent();
     PresentFrame();
   }

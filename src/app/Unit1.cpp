@@ -2,6 +2,7 @@
 // runs the whole start-up; every key-down runs the Escape and jump checks.
 #include "app/Unit1.h"
 
+#include "app/Pause.h"
 #include "assets/ShellHooks.h"
 #include "assets/Startup.h"
 #include "game/Jumping.h"
@@ -26,10 +27,12 @@ TForm1::~TForm1() {
 void TForm1::FormCreate(TForm*) { InitGame(); }
 
 // Both checks poll the keyboard, so they run whatever key caused the event,
-// auto-repeat included.
-void TForm1::FormKeyDown(TForm*, uint16_t&, TShiftState) {
+// auto-repeat included. While the pause key holds the game nothing starts a
+// jump; the pause key itself follows.
+void TForm1::FormKeyDown(TForm*, uint16_t& key, TShiftState) {
   CheckEscapeKey();
-  CheckJumpKey();
+  if (!GamePaused) CheckJumpKey();
+  CheckPauseKey(key);
 }
 
 // Firing is polled once per frame, not taken from clicks.

@@ -15,6 +15,7 @@ enum : int {
   VK_LBUTTON = 1,
   VK_RETURN = 13,
   VK_SHIFT = 16,
+  VK_PAUSE = 19,
   VK_MENU = 18, // Alt
   VK_F11 = 0x7A,
   VK_F12 = 0x7B,
@@ -22,6 +23,7 @@ enum : int {
   VK_SPACE = 32,
   VK_A = 65,
   VK_D = 68,
+  VK_P = 80,
   VK_S = 83,
   VK_W = 87,
 };
@@ -105,12 +107,15 @@ public:
   virtual bool ErrorDialog(const std::string& title, const std::string& text) = 0;
 };
 
-// Installs a backend (the previous one is destroyed) and returns it.
+// Installs a backend (the previous one is destroyed) and returns it; the
+// game's clock then reads the new backend's as it is (no offsets).
 TPlatformBackend& SetPlatformBackend(std::unique_ptr<TPlatformBackend> backend);
 TPlatformBackend& PlatformBackend();
 bool HasPlatformBackend();
 
-// The game's calls.
+// The game's calls. The tick and the counter are the backend's plus an
+// offset, 0 until SetGameClock moves them (the end of a pause puts the
+// clock back where the pause took it, so that the pause is not counted).
 uint32_t GetTickCount();
 int64_t HighResCounter();
 int64_t HighResFrequency();
@@ -135,6 +140,11 @@ bool DirectoryExists(const std::string& path);
 int32_t Random(int32_t n);
 void SeedRandom(uint32_t seed);
 uint32_t RandomSeed();
+
+// From now on GetTickCount and HighResCounter read tick and counter and run
+// on from there at the backend's pace (one reading of each is taken to set
+// the offsets). Both wrap as the readings do.
+void SetGameClock(uint32_t tick, int64_t counter);
 
 // Tick arithmetic as on 32-bit hardware: the difference a - b modulo 2^32,
 // read as signed. Never overflows.

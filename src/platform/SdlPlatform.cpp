@@ -90,6 +90,7 @@ public:
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
     case VK_MENU: return Held[SDL_SCANCODE_LALT] || Held[SDL_SCANCODE_RALT];
     case VK_RETURN: return Held[SDL_SCANCODE_RETURN] || Held[SDL_SCANCODE_KP_ENTER];
+    case VK_PAUSE: return Held[SDL_SCANCODE_PAUSE];
     default: break;
     }
     if (vk >= 'A' && vk <= 'Z') {

@@ -57,6 +57,19 @@ using TTextureList = std::vector<TTextureName>;
     "assets/Startup", "app/FrameLoop")                                                                 \
   X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
     "assets/Startup app/FrameLoop", "app/FrameLoop")                                                   \
+  /* The pause key (app/Pause): the clock's readings when the pause began, */                        \
+  /* put back when it ends */                                                                          \
+  X(bool, GamePaused, false, 0, "the pause key stopped the game; no frame runs until it is pressed again", \
+    "app/Pause", "app/Pause app/Unit1")                                                                \
+  X(bool, PausePressed, false, 0, "a pause key was pressed; the next frame loop pauses or resumes",     \
+    "app/Pause", "app/Pause")                                                                          \
+  X(int32_t, PauseKeyHeld, 0, 0, "virtual key of the pause key pressed, until the frame loop sees it "  \
+    "released (its auto-repeat pauses nothing); 0 none", "app/Pause", "app/Pause")                    \
+  X(uint32_t, PausedAtTick, 0, 0, "the game's tick when the pause began", "app/Pause", "app/Pause")    \
+  X(int64_t, PausedAtCounter, 0, 0, "the game's high-resolution counter when the pause began",         \
+    "app/Pause", "app/Pause")                                                                          \
+  X(bool, PausedShown, false, 0, "the paused picture is on the screen", "app/Pause app/FrameLoop",     \
+    "app/FrameLoop")                                                                                   \
   /* Mouse look and camera */                                                                          \
   X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
     "app/MouseLook")                                                                                   \

@@ -301,8 +301,12 @@ TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
 // A session through the game's own start-up and loop on the scripted
 // backend, recorded: the cursor moves step pixels right and down between
 // the first four frames (20 stays inside the re-centring band), W is held
-// for a while, Escape ends it. Returns the game's state dump at the end.
-std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20) {
+// for a while, Escape ends it. With pauseSeconds, P pauses the game while
+// W is held, for that many turns of a second each (the mouse moving), and P
+// resumes it so that the frames' times are those of the session without the
+// pause. Returns the game's state dump at the end.
+std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20,
+                          int pauseSeconds = 0) {
   ResetGameState();
   auto owned = std::make_unique<TScriptedPlatform>();
   TScriptedPlatform& p = *owned;
@@ -330,7 +334,24 @@ std::string RecordSession(const std::string& path, const TGameOptions& options, 
       p.Cursor.Y += step;
     }
     p.AdvanceMicroseconds(16667);
+    if (frame == 20 && pauseSeconds > 0) {
+      // The press takes this frame's turn (no frame runs in it); the frame
+      // follows in the turn of the press that resumes, at the same moment.
+      p.Hold(VK_P, true);
+      p.QueueKeyDown(VK_P);
+      Application.ProcessOnce(true);
+      p.QueueKeyDown(VK_P); // auto-repeat
+      for (int i = 0; i < pauseSeconds; ++i) {
+        if (i == 1) p.Hold(VK_P, false);
+        p.AdvanceMs(1000);
+        p.Cursor.X += 50;
+        Application.ProcessOnce(true);
+      }
+      p.Hold(VK_P, true);
+      p.QueueKeyDown(VK_P);
+    }
     Application.ProcessOnce(true);
+    if (frame == 20) p.Hold(VK_P, false);
   }
   p.Hold(VK_ESCAPE, true);
   p.QueueKeyDown(VK_ESCAPE);
@@ -421,6 +442,20 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
     EXPECT_EQ(Field(replayed, "MousePitch"), pitch);
     EXPECT_NE(Field(replayed, "PlayerX"), 0) << "W walked the player";
   }
+}
+
+TEST(DemoReplay, APauseReplaysAndChangesNothingButTheTimeItTook) {
+  TTempDir tmp;
+  const std::string plain = RecordSession(tmp.File("plain.demo"), TGameOptions());
+  const std::string demo = tmp.File("paused.demo");
+  const std::string paused = RecordSession(demo, TGameOptions(), 20, 5);
+  // Five seconds of pause, the mouse moving all the while, and the game
+  // ends as if there had been none: the same ticks, walk and view.
+  EXPECT_TRUE(paused == plain) << paused << "\n" << plain;
+  int status = -1;
+  std::string err;
+  EXPECT_TRUE(Replay(demo, tmp, status, err) == paused) << err;
+  EXPECT_EQ(status, 0) << err;
 }
 
 TEST(DemoReplay, ADemoOfOtherDataIsRefused) {
