@@ -5,7 +5,9 @@
 // relative mouse the platform's cursor is a virtual one that only sums the
 // motion, and every pixel of it turns the view. In a frame after a pause or
 // a change of the window the reference is taken anew and the view stays.
+// A game controller's right stick turns the view as well.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "app/Options.h"
@@ -33,6 +35,23 @@ int32_t Saturated(int64_t value) {
 // 32-bit range: the movement is the difference modulo 2^32.
 double WrappedDelta(int32_t now, int32_t reference) {
   return static_cast<double>(TickDiff(static_cast<uint32_t>(now), static_cast<uint32_t>(reference))) / MouseSensitivity;
+}
+
+// The controller's right stick turns the view at up to PadLookSpeed degrees
+// a second, slowly near its rest (the square of the deflection) for fine
+// aim. A frame counts for at most 0.1 s, so that a long frame (the first,
+// the one after a pause in the background) does not spin the view.
+void PadTurn() {
+  if (!PadEnabled) return;
+  const TPoint stick = GetPadLook();
+  if (stick.X == 0 && stick.Y == 0) return;
+  const double seconds = std::clamp(TimeFactor * 0.13, 0.0, 0.1);
+  auto degrees = [&](int32_t axis) {
+    const double d = std::clamp(static_cast<double>(axis) / 32767.0, -1.0, 1.0);
+    return d * std::abs(d) * PadLookSpeed * seconds;
+  };
+  MouseYaw += degrees(stick.X);
+  MousePitch += degrees(stick.Y);
 }
 
 void SetCamera() {
@@ -75,6 +94,7 @@ void TForm1::MouseLook() {
     MousePitch += (InvertMouse ? -1 : 1) * WrappedDelta(P.Y, LastMouseY);
     LastMouseX = P.X;
     LastMouseY = P.Y;
+    PadTurn();
     SetCamera();
     return;
   }
@@ -106,5 +126,6 @@ void TForm1::MouseLook() {
     LastMouseY = Saturated(static_cast<int64_t>(LastMouseY) - 200);
   }
 
+  PadTurn();
   SetCamera();
 }

@@ -24,6 +24,8 @@
 double MouseSensitivity = 8;
 bool InvertMouse = false;
 bool RelativeMouse = false;
+bool PadEnabled = true;
+double PadLookSpeed = 150;
 bool ViewFollowsWindow = false;
 TGameOptions ActiveOptions;
 
@@ -318,6 +320,8 @@ void ApplyViewOptions(const TGameOptions& options) {
   MouseSensitivity = options.Sensitivity;
   InvertMouse = options.InvertMouse;
   RelativeMouse = options.RelativeMouse;
+  PadEnabled = options.Pad;
+  PadLookSpeed = options.PadLookSpeed;
   if (options.Windowed && Form1) PlaceWindow(true);
 }
 

@@ -22,6 +22,9 @@ struct TGameOptions {
   double Sensitivity = 8; // pixels of cursor movement per degree
   bool InvertMouse = false;
   bool RelativeMouse = false; // SDL relative mode instead of re-centring
+  bool Pad = true;            // the game controller
+  double PadLookSpeed = 150;  // degrees a second at the right stick's full deflection
+  double PadDeadZone = 0.25;  // fraction of a stick's travel that counts as rest
 
   bool VSync = false;
   int32_t MaxFps = 0; // 0: no cap
@@ -78,6 +81,10 @@ extern bool InvertMouse;
 // Every pixel of the platform's (virtual) cursor turns the view, without the
 // re-centring band.
 extern bool RelativeMouse;
+// The game controller is read (on unless an option turns it off), and its
+// right stick turns the view at up to PadLookSpeed degrees a second.
+extern bool PadEnabled;
+extern double PadLookSpeed;
 
 // Set while the window is not the default screen cover: each frame then takes
 // the view size from the window, and mouse look centres on the window.

@@ -247,6 +247,8 @@ int main(int argc, char** argv) {
   }
   SetPlatformBackend(std::move(backend));
   SeedRandom(seed);
+  // A demo answers for the controller as for the keys: the real one is not read.
+  if (!playing) PlatformBackend().SetPad(options.Pad, options.PadDeadZone);
 
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);

@@ -94,6 +94,8 @@ public:
   int64_t Counter() override { return Inner->Counter(); }
   int64_t CounterFrequency() override { return Inner->CounterFrequency(); }
   bool KeyHeld(int vk) override { return Inner->KeyHeld(vk); }
+  void SetPad(bool on, double deadZone) override { Inner->SetPad(on, deadZone); }
+  TPoint PadLook() override { return Inner->PadLook(); }
   TPoint CursorPos() override { return Inner->CursorPos(); }
   void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
   void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }

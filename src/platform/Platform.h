@@ -69,6 +69,13 @@ public:
   // Keys and the left mouse button, by virtual-key code.
   virtual bool KeyHeld(int vk) = 0;
 
+  // The game controller (platform/Pad.h): off until SetPad turns it on, with
+  // a dead zone for its sticks; then its buttons and sticks also hold keys
+  // (KeyHeld) and press them (key-down events), and PadLook reads its right
+  // stick. {0, 0} without one. Only the SDL backend has controllers.
+  virtual void SetPad(bool, double) {}
+  virtual TPoint PadLook() { return {}; }
+
   // Cursor in screen pixels.
   virtual TPoint CursorPos() = 0;
   virtual void SetCursorPos(int32_t x, int32_t y) = 0;
@@ -121,6 +128,7 @@ int64_t HighResCounter();
 int64_t HighResFrequency();
 bool IsKeyHeld(int vk);
 TPoint GetCursorPos();
+TPoint GetPadLook();
 void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();

@@ -1,5 +1,6 @@
 // Mouse look: yaw and pitch from cursor movement, the re-centring warps and
-// the pitch clamp; the relative mouse; the reference taken anew. Lives with the shell's tests because MouseLook is a
+// the pitch clamp; the relative mouse; the reference taken anew; the game
+// controller's look stick. Lives with the shell's tests because MouseLook is a
 // method of the main form.
 #include "app/Unit1.h"
 #include "platform/ScriptedPlatform.h"
@@ -26,6 +27,7 @@ protected:
     ResetGameState();
     RelativeMouse = false;
     InvertMouse = false;
+    PadEnabled = true;
   }
   void Look(TPoint cursor) {
     Platform->Cursor = cursor;
@@ -237,5 +239,53 @@ TEST_F(MouseLookTest, ARetakeTurnsNothingAndTheNextFrameMeasuresFromTheCursor) {
     EXPECT_EQ(MouseYaw, 32) << c.What;
     EXPECT_EQ(MousePitch, -10) << c.What;
   }
+}
+TEST_F(MouseLookTest, TheLookStickTurnsBySpeedTimeAndTheSquareOfItsDeflection) {
+  struct {
+    const char* What;
+    TPoint Stick;
+    double Seconds; // of the frame
+    double Yaw, Pitch;
+  } cases[] = {
+      {"full right for 0.1 s", {32767, 0}, 0.1, 15, 0},
+      {"full up and left for 0.05 s", {-32767, -32767}, 0.05, -7.5, -7.5},
+      {"half down", {0, 16384}, 0.1, 0, 16384.0 / 32767 * 16384 / 32767 * 15},
+      {"a long frame counts as 0.1 s", {32767, 0}, 13, 15, 0},
+      {"a frame of no time turns nothing", {32767, 0}, 0, 0, 0},
+      {"a crafted frame of negative time neither", {32767, 0}, -5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    RestAt({CX, CY});
+    TimeFactor = c.Seconds / 0.13;
+    Platform->PadStick = c.Stick;
+    Form.MouseLook();
+    EXPECT_DOUBLE_EQ(MouseYaw, c.Yaw) << c.What;
+    EXPECT_DOUBLE_EQ(MousePitch, c.Pitch) << c.What;
+    EXPECT_EQ(CameraYaw, -MouseYaw) << c.What;
+  }
+  // With the mouse moving too, both count; relative or warped alike.
+  for (bool relative : {false, true}) {
+    RelativeMouse = relative;
+    RestAt({CX, CY});
+    TimeFactor = 0.1 / 0.13;
+    Platform->PadStick = {32767, 0};
+    Look({CX + 16, CY});
+    EXPECT_DOUBLE_EQ(MouseYaw, 17) << relative;
+  }
+  // Not in a frame that takes the cursor anew, not while dead, and the stick
+  // is not even read while the controller is off.
+  RestAt({CX, CY});
+  MouseRetake = true;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  PlayerDead = true;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  PlayerDead = false;
+  PadEnabled = false;
+  const int reads = Platform->PadLookReads;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  EXPECT_EQ(Platform->PadLookReads, reads);
 }
 } // namespace
