@@ -141,7 +141,7 @@ void Frame() {
   Platform->AdvanceMs(FrameMs);
   // What the shell's frame clock and mouse look would have set.
   TickNow = static_cast<int32_t>(GetTickCount());
-  TimeFactor = FrameMs / 130.0;
+  TimeFactor = FrameMs / TimeFactorMs;
   CameraYaw += 2;
   PlayerControls();
   UpdateMonsters();

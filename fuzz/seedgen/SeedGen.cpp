@@ -21,8 +21,8 @@
 #include <png.h>
 
 #include "assets/Picture.h"
-#include "platform/Demo.h"
 #include "world/DataError.h"
+#include "world/DemoFile.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 #include "world/FileRead.h"

@@ -16,7 +16,6 @@
 #include "assets/DataDigest.h"
 #include "assets/DataPath.h"
 #include "assets/DataSearch.h"
-#include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "platform/FileWrite.h"
 #include "platform/PrintableText.h"
@@ -24,6 +23,7 @@
 #include "platform/Win32.h"
 #include "state/StateTable.h"
 #include "world/DataError.h"
+#include "world/DemoFile.h"
 
 namespace {
 
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
         header.DataDigest = DataPackDigest(dataDir);
         header.Seed = seed;
         header.Settings = DemoSettingsText(options);
-        auto r = std::make_unique<TDemoRecorder>(std::move(backend), options.DemoFile, header);
+        auto r = std::make_unique<TDemoRecorder>(std::move(backend),
+                                                 std::make_unique<TDemoFileWriter>(options.DemoFile, header));
         recorder = r.get();
         recorder->OnWriteError = ReportRecordingError;
         backend = std::move(r);

@@ -22,9 +22,7 @@
 class TForm1;
 using TTextureName = uint32_t; // an OpenGL texture name; 0 = none
 
-constexpr int JumpTableLength = 10001; // heights for 0 .. 10000 ms
-
-using TJumpTable = std::array<double, JumpTableLength>;
+using TJumpTable = std::array<double, HeightTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
 
@@ -141,7 +139,7 @@ using TTextureList = std::vector<TTextureName>;
     "game/Controls game/Physics", "game/Physics")                                                      \
   /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry game/Jumping", "game/Jumping")                                                      \
+    "game/FloorQuery game/Jumping", "game/Jumping")                                                    \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors")                                                              \

@@ -35,6 +35,21 @@ double TByteReader::ReadDouble(const char* field) {
   return v;
 }
 
+uint64_t TByteReader::ReadUnsigned(size_t bytes, const char* field) {
+  Require(bytes, field);
+  uint64_t v = 0;
+  for (size_t i = bytes; i-- > 0;) v = v << 8 | Data[Pos + i];
+  Pos += bytes;
+  return v;
+}
+
+std::string TByteReader::ReadBytes(size_t size, const char* field) {
+  Require(size, field);
+  std::string bytes(reinterpret_cast<const char*>(Data + Pos), size);
+  Pos += size;
+  return bytes;
+}
+
 int32_t TByteReader::ReadCount(const char* field, size_t minRecordBytes) {
   const size_t at = Pos;
   const int32_t count = ReadInt32(field);

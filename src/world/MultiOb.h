@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/Definitions.h"
 #include "world/Types.h"
-
-constexpr int FallTableLength = 10001; // heights for 0 .. 10000 ms
 
 // The heights of an entity's current fall by milliseconds since it began.
 // Every fall drops along the same profile, so the drops are one table that
@@ -18,8 +17,8 @@ constexpr int FallTableLength = 10001; // heights for 0 .. 10000 ms
 class TFallTable {
 public:
   double operator[](size_t i) const { return Drops ? Base + Drops[i] : 0.0; }
-  static constexpr size_t size() { return FallTableLength; }
-  // Drops: FallTableLength entries that outlive the table.
+  static constexpr size_t size() { return HeightTableLength; }
+  // Drops: HeightTableLength entries that outlive the table.
   void Start(const double* drops, double base) {
     Drops = drops;
     Base = base;

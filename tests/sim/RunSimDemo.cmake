@@ -9,10 +9,6 @@ cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/SimOutput.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
-                RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/replay.out" ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"
-          "(a demo recorded on other data must be recorded again: bench/demos/record)")
-endif()
+vresk_run_sim("${WORK}/replay.out" --data "${DATA}" --demo "${DEMO}"
+              HINT "(a demo recorded on other data must be recorded again: bench/demos/record)")
 vresk_record_or_compare("${WORK}/replay.out" "${EXPECTED}" "the replay of ${DEMO}")
