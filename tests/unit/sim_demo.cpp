@@ -23,6 +23,7 @@
 #include "state/StateTable.h"
 #include "support/CloseForm.h"
 #include "support/TempDir.h"
+#include "world/Crc32.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -110,6 +111,14 @@ TEST(DemoFile, RoundTripsAndRefusesEveryDamageAndPlaysTheWholeTurnsOfACutOne) {
   EXPECT_THROW(ParseDemo(bytes + "x", "t.demo"), TDemoError) << "bytes after the end";
 }
 
+// The same demo with version 1 in its header and the checksum made anew.
+std::string Version1(std::string bytes) {
+  bytes[8] = 1;
+  const uint32_t crc = Crc32(bytes.data(), bytes.size() - 4);
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+  return bytes;
+}
+
 TEST(DemoFile, NamesTheFault) {
   std::string bytes = DemoBytes(SmallDemo());
   auto with = [](TDemoRecord r, size_t count = 1) {
@@ -123,7 +132,9 @@ TEST(DemoFile, NamesTheFault) {
     const char* Error;
   } cases[] = {
       {"PNG\r\n", "t.demo: not a demo"},
-      {bytes.substr(0, 8) + std::string("\x02\0\0\0", 4) + bytes.substr(12), "demo format version 2"},
+      {bytes.substr(0, 8) + std::string("\x03\0\0\0", 4) + bytes.substr(12),
+       "demo format version 3; this game plays versions 1 to 2"},
+      {bytes.substr(0, 8) + std::string("\0\0\0\0", 4) + bytes.substr(12), "demo format version 0"},
       {bytes.substr(0, 24) + std::string("\xff\xff\0\0", 4) + bytes.substr(28), "settings of 65535 bytes"},
       {bytes.substr(0, 30), "truncated demo"},
       {bytes.substr(0, bytes.size() - 4) + "abcd", "checksum mismatch"},
@@ -133,6 +144,11 @@ TEST(DemoFile, NamesTheFault) {
       {with({TDemoTag::Screen, 0, 0, 0, 1920, -1}), "screen size 1920 x -1"},
       {with({TDemoTag::Window, 0, 0, 0, INT32_MIN, 0, 16385, 600}), "window size 16385 x 600"},
       {with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn), "more than 256 key and close events in turn 1"},
+      // A stick the platform never gives, and the controller's record in a
+      // demo of the version before it.
+      {with({TDemoTag::Pad, 0, 0, 0, 32768, 0}), "controller stick 32768, 0 at byte"},
+      {with({TDemoTag::Pad, 0, 0, 0, 0, -32768}), "controller stick 0, -32768"},
+      {Version1(with({TDemoTag::Pad, 0, 0, 0, 5, 5})), "unknown record type 13"},
   };
   for (const auto& c : cases) {
     try {
@@ -142,8 +158,10 @@ TEST(DemoFile, NamesTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
     }
   }
-  // At the limits: accepted.
+  // At the limits: accepted; and a demo of version 1 still is.
   EXPECT_NO_THROW(ParseDemo(with({TDemoTag::Screen, 0, 0, 0, MaxWindowSide, 0}), "t.demo"));
+  EXPECT_NO_THROW(ParseDemo(with({TDemoTag::Pad, 0, 0, 0, -32767, 32767}), "t.demo"));
+  EXPECT_NO_THROW(ParseDemo(Version1(bytes), "t.demo"));
   // Turn 1 holds two events of its own.
   EXPECT_NO_THROW(ParseDemo(with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn - 2), "t.demo"));
   EXPECT_THROW(ReadDemo("/nonexistent.demo"), TDemoError);
@@ -354,9 +372,10 @@ TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
 // for a while, Escape ends it. With pauseSeconds, P pauses the game while
 // W is held, for that many turns of a second each (the mouse moving), and P
 // resumes it so that the frames' times are those of the session without the
-// pause. Returns the game's state dump at the end.
-std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20,
-                          int pauseSeconds = 0) {
+// pause. With stick, the controller's look stick is held there for frames 5
+// to 14. Returns the game's state dump at the end.
+std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20, int pauseSeconds = 0,
+                          TPoint stick = {}) {
   ResetGameState();
   auto owned = std::make_unique<TScriptedPlatform>();
   TScriptedPlatform& p = *owned;
@@ -380,6 +399,7 @@ std::string RecordSession(const std::string& path, const TGameOptions& options, 
       p.QueueKeyDown(VK_W);
     }
     if (frame == 30) p.Hold(VK_W, false);
+    p.PadStick = frame >= 5 && frame < 15 ? stick : TPoint{};
     if (frame > 0 && frame < 4) {
       p.Cursor.X += step;
       p.Cursor.Y += step;
@@ -496,6 +516,21 @@ TEST(DemoReplay, APauseReplaysAndChangesNothingButTheTimeItTook) {
   int status = -1;
   std::string err;
   EXPECT_TRUE(Replay(demo, tmp, status, err) == paused) << err;
+  EXPECT_EQ(status, 0) << err;
+}
+
+TEST(DemoReplay, TheControllersLookStickIsRecordedAndReplays) {
+  TTempDir tmp;
+  const std::string plain = RecordSession(tmp.File("plain.demo"), TGameOptions());
+  const std::string demo = tmp.File("pad.demo");
+  const std::string looked = RecordSession(demo, TGameOptions(), 20, 0, {32767, -16000});
+  // Ten frames of about 16.667 ms at full deflection: 25 degrees to the
+  // right, give or take the clock's 10-microsecond units.
+  EXPECT_NEAR(Field(looked, "MouseYaw") - Field(plain, "MouseYaw"), 25, 0.01);
+  EXPECT_LT(Field(looked, "MousePitch"), Field(plain, "MousePitch"));
+  int status = -1;
+  std::string err;
+  EXPECT_TRUE(Replay(demo, tmp, status, err) == looked) << err;
   EXPECT_EQ(status, 0) << err;
 }
 
