@@ -24,8 +24,8 @@ std::string CornerNotice;
 namespace {
 // The notice, else the frame counter when it is on.
 void DrawCornerLine() {
-  if (!CornerNotice.empty())
-    DrawCornerText(CornerNotice);
+  if (const std::string notice = CornerNoticeText(); !notice.empty())
+    DrawCornerText(notice);
   else if (ShowFrameCounter)
     DrawFrameCounter();
 }
@@ -59,6 +59,7 @@ void TForm1::FrameLoop(bool& done) {
   // So does a frame in which the window moved or changed size under it.
   if (FollowWindow() && FramePlayed) MouseRetake = true;
   FramePlayed = true;
+  PausedShown = false;
   UpdateFrameClock();
   MouseLook();
   PlayerControls();

@@ -6,6 +6,7 @@
 
 int PauseKey = VK_P;
 int PauseKeyOther = VK_PAUSE;
+bool PausedShown = false;
 
 void CheckPauseKey(int vk) {
   if (vk != PauseKey && vk != PauseKeyOther) return;

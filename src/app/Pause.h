@@ -18,3 +18,7 @@ void CheckPauseKey(int vk);
 // anything of the frame reads the clock: applies a press, and says whether
 // the game is paused (the frame loop then runs no frame).
 bool UpdatePause();
+// The paused picture is on the screen. It belongs to the screen, not to the
+// game (a quick save does not keep it): a paused game loaded is drawn anew.
+// Cleared by every frame that runs and when the window goes to the back.
+extern bool PausedShown;

@@ -2,6 +2,7 @@
 // runs the whole start-up; every key-down runs the Escape and jump checks.
 #include "app/Unit1.h"
 
+#include "app/LevelKeys.h"
 #include "app/Pause.h"
 #include "assets/ShellHooks.h"
 #include "assets/Startup.h"
@@ -28,10 +29,13 @@ void TForm1::FormCreate(TForm*) { InitGame(); }
 
 // Both checks poll the keyboard, so they run whatever key caused the event,
 // auto-repeat included. While the pause key holds the game nothing starts a
-// jump; the pause key itself follows.
+// jump. The level's keys and the pause key follow, unless Escape closed the
+// form.
 void TForm1::FormKeyDown(TForm*, uint16_t& key, TShiftState) {
   CheckEscapeKey();
   if (!GamePaused) CheckJumpKey();
+  if (Closed()) return;
+  CheckLevelKeys(key);
   CheckPauseKey(key);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
+#include "app/LevelKeys.h"
 #include "app/Options.h"
 #include "app/Unit1.h"
 #include "assets/DataDigest.h"
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
   InstallHotKeys();
   ShowFrameCounter = options.ShowFps;
   ScreenshotsEnabled = !playing;
+  QuickSaveFolder = QuickSaveDirectory();
   if (options.VSync) PlatformBackend().SetSwapInterval(1);
 
   int64_t frames = 0;

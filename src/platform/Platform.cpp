@@ -105,3 +105,10 @@ void SeedRandom(uint32_t seed) {
 }
 
 uint32_t RandomSeed() { return SeedValue; }
+
+TRandomState RandomGeneratorState() { return {RandomState, SeedValue}; }
+
+void SetRandomGeneratorState(const TRandomState& state) {
+  RandomState = state.State;
+  SeedValue = state.Seed;
+}

@@ -122,7 +122,8 @@ bool HasPlatformBackend();
 
 // The game's calls. The tick and the counter are the backend's plus an
 // offset, 0 until SetGameClock moves them (the end of a pause puts the
-// clock back where the pause took it, so that the pause is not counted).
+// clock back where the pause took it, so that the pause is not counted; a
+// quick load puts it back where the save took it).
 uint32_t GetTickCount();
 int64_t HighResCounter();
 int64_t HighResFrequency();
@@ -148,6 +149,14 @@ bool DirectoryExists(const std::string& path);
 int32_t Random(int32_t n);
 void SeedRandom(uint32_t seed);
 uint32_t RandomSeed();
+// The generator's whole state, for a saved game: with it put back, the draws
+// go on exactly as they would have from where it was taken.
+struct TRandomState {
+  uint64_t State = 0;
+  uint32_t Seed = 0;
+};
+TRandomState RandomGeneratorState();
+void SetRandomGeneratorState(const TRandomState& state);
 
 // From now on GetTickCount and HighResCounter read tick and counter and run
 // on from there at the backend's pace (one reading of each is taken to set

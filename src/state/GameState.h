@@ -6,7 +6,9 @@
 // The catalogue is written once, as the two lists below; the declarations
 // here, the definitions and ResetGameState in GameState.cpp and the
 // simulator's name table are all made from them. To add a variable, add a
-// row: everything else follows.
+// row: everything else follows. The saved game (game/SaveGame) writes and
+// reads every number and the entity lists through the same lists, so a new
+// row is saved without further work (and changes the save format's version).
 #pragma once
 
 #include <array>
@@ -26,6 +28,13 @@ using TJumpTable = std::array<double, HeightTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
 
+// The map's entities as start-up read them, by value: a restart of the level
+// puts them back without reading the map again.
+struct TLevelStart {
+  std::vector<TMultiOb> Monsters, Plants, Decos;
+  bool operator==(const TLevelStart&) const = default;
+};
+
 // The numbers, one row each:
 //   X(Type, Name, Start, Dump, Meaning, Writers, Readers)
 // Start is the program-start value (the value after start-up, where it sets
@@ -38,10 +47,10 @@ using TTextureList = std::vector<TTextureName>;
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
     "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \
@@ -52,9 +61,9 @@ using TTextureList = std::vector<TTextureName>;
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
-    "assets/Startup", "app/FrameLoop")                                                                 \
+    "assets/Startup game/SaveGame", "app/FrameLoop")                                                   \
   X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
-    "assets/Startup app/FrameLoop", "app/FrameLoop")                                                   \
+    "assets/Startup app/FrameLoop game/SaveGame", "app/FrameLoop")                                     \
   /* The pause key (app/Pause): the clock's readings when the pause began, */                        \
   /* put back when it ends */                                                                          \
   X(bool, GamePaused, false, 0, "the pause key stopped the game; no frame runs until it is pressed again", \
@@ -66,8 +75,6 @@ using TTextureList = std::vector<TTextureName>;
   X(uint32_t, PausedAtTick, 0, 0, "the game's tick when the pause began", "app/Pause", "app/Pause")    \
   X(int64_t, PausedAtCounter, 0, 0, "the game's high-resolution counter when the pause began",         \
     "app/Pause", "app/Pause")                                                                          \
-  X(bool, PausedShown, false, 0, "the paused picture is on the screen", "app/Pause app/FrameLoop",     \
-    "app/FrameLoop")                                                                                   \
   /* Mouse look and camera */                                                                          \
   X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
     "app/MouseLook")                                                                                   \
@@ -98,8 +105,9 @@ using TTextureList = std::vector<TTextureName>;
     "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
     "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
-  X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
-    "app/MouseLook game/Controls game/Monsters game/Death")                                            \
+  X(bool, PlayerDead, false, 11, "the player has died; cleared only by a restart",                     \
+    "assets/Startup game/Death",                                                                       \
+    "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death")                              \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
   X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
@@ -142,11 +150,11 @@ using TTextureList = std::vector<TTextureName>;
     "game/FloorQuery game/Jumping", "game/Jumping")                                                    \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
-    "assets/Startup", "render/Impostors")                                                              \
+    "assets/Startup", "render/Impostors game/SaveGame")                                                \
   X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
-    "render/Impostors")                                                                                \
+    "render/Impostors game/SaveGame")                                                                  \
   X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
-    "render/Impostors")
+    "render/Impostors game/SaveGame")
 
 // The lists, tables and the map, one row each:
 //   X(Type, Name, Meaning, Writers, Readers)
@@ -154,11 +162,13 @@ using TTextureList = std::vector<TTextureName>;
 // them once; only GameMap->Gores changes while playing.
 #define VRESK_STATE_OBJECTS(X)                                                                         \
   X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
-    "assets/Startup", "assets/Startup")                                                                \
-  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick", "game/Jumping",     \
-    "game/Jumping")                                                                                    \
+    "assets/Startup", "assets/Startup app/LevelKeys")                                                  \
+  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick",                     \
+    "game/Jumping game/SaveGame", "game/Jumping")                                                      \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
     "assets/Startup game/Combat", "render game")                                                       \
+  X(TLevelStart, LevelStart, "GameMap's entities as start-up read them; a restart puts them back",     \
+    "assets/Startup", "assets/Startup")                                                                \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
     "render/Impostors render/Billboards")                                                              \
   X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
@@ -197,3 +207,6 @@ VRESK_STATE_OBJECTS(VRESK_DECLARE_OBJECT)
 extern TForm1* Form1;
 
 void ResetGameState();
+// A fresh game on the level in play: every number back to its program-start
+// value and JumpTable zero; the map, the assets and LevelStart stay.
+void ResetPlayState();

@@ -23,6 +23,11 @@ public:
     Drops = drops;
     Base = base;
   }
+  // Whether a fall was started, and the height it fell from (a saved game
+  // keeps these two).
+  bool Started() const { return Drops != nullptr; }
+  double BaseHeight() const { return Base; }
+  bool operator==(const TFallTable&) const = default;
 
 private:
   const double* Drops = nullptr;
@@ -49,4 +54,6 @@ public:
   TFallTable FallTable;
 
   TMultiOb() = default;
+  // Field by field (a NaN field makes two entities differ).
+  bool operator==(const TMultiOb&) const = default;
 };

@@ -17,6 +17,7 @@ struct TSimOptions {
   int32_t ScreenHeight = 1080;
   uint32_t StartTick = 1000000;
   bool Render = false; // a hidden GL window; every frame is drawn
+  std::string SaveDir; // where F5 and F9 keep the quick save; empty: they are off
 };
 
 // Start-up errors end the process with status 1 through the game's own error

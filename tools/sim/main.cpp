@@ -20,7 +20,7 @@
 namespace {
 
 const char* Usage =
-    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
+    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR] SCRIPT\n"
     "       vresk-sim [--data DIR] [--render [--shots DIR]] --demo FILE\n"
     "SCRIPT may be - for standard input.\n";
 
@@ -46,11 +46,10 @@ int main(int argc, char** argv) {
   std::string demoPath, shotsDir;
   std::vector<TArgItem> items;
   std::string error;
-  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
-                 {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
-                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--help", false}, {"-h", false}},
-                 items, error))
-    return UsageError(error);
+  const std::vector<TToolOption> known = {
+      {"--data", true},  {"--seed", true},     {"--screen", true},  {"--start-tick", true}, {"--demo", true},
+      {"--shots", true}, {"--save-dir", true}, {"--render", false}, {"--help", false},      {"-h", false}};
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
     const std::string& value = item.Value;
@@ -76,6 +75,9 @@ int main(int argc, char** argv) {
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
+    } else if (arg == "--save-dir") {
+      if (value.empty()) return UsageError("--save-dir needs a directory");
+      options.SaveDir = value;
     } else if (arg == "--demo" || arg == "--shots") {
       if (value.empty()) return UsageError(arg + " needs a file");
       (arg == "--demo" ? demoPath : shotsDir) = value;
