@@ -170,6 +170,14 @@ void WriterSeeds(TSeeds& s) {
   one.Objects[0]->Frames.resize(1);
   one.Monsters.push_back(Entity(0, 1, 1));
   s.Add("map", "one-piece-one-monster", SerializeMap(one));
+
+  TWave mono;
+  mono.Samples = {0, 4000, -4000, 32767, -32768, 0};
+  s.Add("wave", "mono-16", SerializeWave(mono));
+  TWave stereo = mono;
+  stereo.Channels = 2;
+  stereo.SampleRate = 44100;
+  s.Add("wave", "stereo-16", SerializeWave(stereo));
 }
 
 // ---- pictures of every kind libpng reads ----

@@ -18,6 +18,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "sound/Sound.h"
 
 std::string CornerNotice;
 
@@ -68,6 +69,7 @@ void TForm1::FrameLoop(bool& done) {
   AnimateEntities();
   UpdateCombat();
   UpdateWeaponBob();
+  UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
     DrawCornerLine();

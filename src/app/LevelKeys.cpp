@@ -15,6 +15,7 @@
 #include "platform/FileWrite.h"
 #include "platform/Platform.h"
 #include "platform/PrintableText.h"
+#include "sound/Sound.h"
 #include "state/GameState.h"
 
 int RestartKey = 0x71;   // F2
@@ -105,13 +106,15 @@ void QuickLoad() {
   } catch (const std::exception& e) {
     return Report("Save refused", e.what());
   }
+  SoundLevelChanged();
   ShowBriefNotice("Game loaded");
 }
 
 void CheckLevelKeys(int vk) {
-  if (vk == RestartKey || (vk == VK_RETURN && PlayerDead && !IsKeyHeld(VK_MENU)))
+  if (vk == RestartKey || (vk == VK_RETURN && PlayerDead && !IsKeyHeld(VK_MENU))) {
     RestartMap();
-  else if (vk == QuickSaveKey)
+    SoundLevelChanged();
+  } else if (vk == QuickSaveKey)
     QuickSave();
   else if (vk == QuickLoadKey)
     QuickLoad();

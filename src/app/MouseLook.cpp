@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
+#include "world/Definitions.h"
 
 namespace {
 constexpr double PitchLimit = 80;
@@ -45,7 +46,7 @@ void PadTurn() {
   if (!PadEnabled) return;
   const TPoint stick = GetPadLook();
   if (stick.X == 0 && stick.Y == 0) return;
-  const double seconds = std::clamp(TimeFactor * 0.13, 0.0, 0.1);
+  const double seconds = std::clamp(TimeFactor * TimeFactorMs / 1000, 0.0, 0.1);
   auto degrees = [&](int32_t axis) {
     const double d = std::clamp(static_cast<double>(axis) / 32767.0, -1.0, 1.0);
     return d * std::abs(d) * PadLookSpeed * seconds;

@@ -22,6 +22,7 @@
 #include "platform/PrintableText.h"
 #include "platform/Signals.h"
 #include "platform/Win32.h"
+#include "sound/Sound.h"
 #include "state/StateTable.h"
 #include "world/DataError.h"
 #include "world/DemoFile.h"
@@ -261,6 +262,8 @@ int main(int argc, char** argv) {
   ApplyViewOptions(options);
   InstallHotKeys();
   ShowFrameCounter = options.ShowFps;
+  SoundEnabled = options.Sound;
+  SoundVolume = options.Volume;
   ScreenshotsEnabled = !playing;
   QuickSaveFolder = QuickSaveDirectory();
   if (options.VSync) PlatformBackend().SetSwapInterval(1);

@@ -121,6 +121,7 @@ public:
     return Inner->ReadPresentedFrame(w, h, rgba);
   }
   void PumpEvents(bool wait, const TWindowEvents& sink) override { Inner->PumpEvents(wait, sink); }
+  std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) override { return Inner->OpenAudio(error); }
   bool ErrorDialog(const std::string& title, const std::string& text) override {
     return Inner->ErrorDialog(title, text);
   }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
+
 // Virtual-key codes of the keys the game reads.
 enum : int {
   VK_LBUTTON = 1,
@@ -112,6 +114,12 @@ public:
 
   // Shows an error with two choices; true means "go on", false "end".
   virtual bool ErrorDialog(const std::string& title, const std::string& text) = 0;
+
+  // The sound output; null with the reason where there is none.
+  virtual std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) {
+    error = "this platform has no sound output";
+    return nullptr;
+  }
 };
 
 // Installs a backend (the previous one is destroyed) and returns it; the

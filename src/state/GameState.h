@@ -57,7 +57,7 @@ struct TLevelStart {
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
   X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
-    "app/MouseLook game/Controls game/Monsters game/Physics")                                          \
+    "app/MouseLook game/Controls game/Monsters game/Physics sound/SoundEvents")                        \
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
@@ -91,23 +91,26 @@ struct TLevelStart {
     "size sets MouseRetake", "app/FrameLoop", "app/FrameLoop")                                         \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat")              \
+    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat "              \
+    "sound/SoundEvents")                                                                               \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
     "render/Frame render/ImpostorVisibility")                                                          \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(double, PlayerY, 0, 4, "map units; height of the feet, the eye is 1 higher",                       \
-    "assets/Startup game/Jumping", "render game")                                                      \
+    "assets/Startup game/Jumping", "render game sound/SoundEvents")                                    \
   X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
     "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
-    "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
+    "assets/Startup game/Jumping game/Animation game/Death",                                           \
+    "render/Hud game/Death sound/SoundEvents")                                                         \
   X(bool, PlayerDead, false, 11, "the player has died; cleared only by a restart",                     \
     "assets/Startup game/Death",                                                                       \
-    "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death")                              \
+    "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death "                              \
+    "sound/SoundEvents")                                                                               \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
   X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
@@ -116,16 +119,16 @@ struct TLevelStart {
     "assets/Startup", "render/Hud")                                                                    \
   /* Jumping and falling (JumpTable is below) */                                                       \
   X(bool, IsJumping, false, 13, "a jump or fall is played from JumpTable",                             \
-    "assets/Startup game/Jumping", "game/Jumping")                                                     \
+    "assets/Startup game/Jumping", "game/Jumping sound/SoundEvents")                                   \
   X(uint32_t, JumpStartTick, 0, 0, "tick; start of the current jump or fall", "game/Jumping",          \
     "game/Jumping")                                                                                    \
   X(double, JumpBaseY, 0, 0, "map units; PlayerY when the jump or fall began", "game/Jumping",         \
-    "game/Jumping")                                                                                    \
+    "game/Jumping sound/SoundEvents")                                                                  \
   /* Weapon */                                                                                         \
   X(int32_t, GunState, 0, 15, "GunIdle or GunFiring", "assets/Startup game/Controls game/Animation",   \
-    "game/Controls game/Animation")                                                                    \
+    "game/Controls game/Animation sound/SoundEvents")                                                  \
   X(int32_t, GunAnimStart, 0, 0, "tick; start of the weapon animation, 0 = not started",               \
-    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat")                       \
+    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat sound/SoundEvents")     \
   X(int32_t, GunFrame, 0, 16, "animation frame of the weapon model", "game/Animation",                 \
     "render/Impostors")                                                                                \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
@@ -162,11 +165,11 @@ struct TLevelStart {
 // them once; only GameMap->Gores changes while playing.
 #define VRESK_STATE_OBJECTS(X)                                                                         \
   X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
-    "assets/Startup", "assets/Startup app/LevelKeys")                                                  \
+    "assets/Startup", "assets/Startup app/LevelKeys sound/Sound")                                      \
   X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick",                     \
-    "game/Jumping game/SaveGame", "game/Jumping")                                                      \
+    "game/Jumping game/SaveGame", "game/Jumping sound/SoundEvents")                                    \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
-    "assets/Startup game/Combat", "render game")                                                       \
+    "assets/Startup game/Combat", "render game sound/SoundEvents")                                     \
   X(TLevelStart, LevelStart, "GameMap's entities as start-up read them; a restart puts them back",     \
     "assets/Startup", "assets/Startup")                                                                \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \

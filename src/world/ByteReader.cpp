@@ -28,6 +28,11 @@ int32_t TByteReader::ReadInt32(const char* field) {
   return v;
 }
 
+void TByteReader::Skip(size_t bytes, const char* field) {
+  Require(bytes, field);
+  Pos += bytes;
+}
+
 double TByteReader::ReadDouble(const char* field) {
   Require(8, field);
   const double v = DecodeDouble(Data + Pos);

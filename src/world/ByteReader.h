@@ -43,6 +43,8 @@ public:
   uint64_t ReadUnsigned(size_t bytes, const char* field);
   // The next size bytes as they lie (a text field).
   std::string ReadBytes(size_t size, const char* field);
+  // Steps over bytes that must be present (an unknown chunk, padding).
+  void Skip(size_t bytes, const char* field);
 
   // Reads a record count and checks that count records of at least
   // minRecordBytes each fit in the bytes that follow it. The product is taken
