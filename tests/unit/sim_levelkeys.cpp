@@ -345,8 +345,9 @@ TEST(Restart, ADemoThatRestartsSavesAndIsRefusedALoadReplaysToItsState) {
   QuickSaveFolder = tmp.File("replayed");
   TSimOptions o;
   o.DataDir = tmp.File("pack");
-  std::FILE* out = std::fopen(tmp.File("out").c_str(), "w+");
-  std::FILE* err = std::fopen(tmp.File("err").c_str(), "w+");
+  // Binary: the dump compared is the simulator's bytes, on Windows too.
+  std::FILE* out = std::fopen(tmp.File("out").c_str(), "wb+");
+  std::FILE* err = std::fopen(tmp.File("err").c_str(), "wb+");
   const int status = RunSimDemo(o, demo, "", out, err);
   std::fclose(out);
   std::fclose(err);
