@@ -5,10 +5,11 @@
 
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
-#include "app/Options.h"
 #include "app/Pause.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
 #include "game/Combat.h"
@@ -20,14 +21,12 @@
 #include "render/Hud.h"
 #include "sound/Sound.h"
 
-std::string CornerNotice;
-
 namespace {
 // The notice, else the frame counter when it is on.
 void DrawCornerLine() {
   if (const std::string notice = CornerNoticeText(); !notice.empty())
     DrawCornerText(notice);
-  else if (ShowFrameCounter)
+  else if (Shell.ShowFrameCounter)
     DrawFrameCounter();
 }
 } // namespace

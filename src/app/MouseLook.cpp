@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
@@ -22,7 +22,7 @@ constexpr double PitchLimit = 80;
 // Pixel differences are taken in 64 bits: the reference is shifted by 200 on
 // re-centring and must never overflow on a wild cursor reading.
 double PixelDelta(int32_t now, int32_t reference) {
-  return static_cast<double>(static_cast<int64_t>(now) - reference) / MouseSensitivity;
+  return static_cast<double>(static_cast<int64_t>(now) - reference) / Shell.Options.Sensitivity;
 }
 
 // Positions are worked out in 64 bits and stored back saturated: a crafted
@@ -35,7 +35,8 @@ int32_t Saturated(int64_t value) {
 // The virtual cursor of the relative mouse wraps round at the ends of the
 // 32-bit range: the movement is the difference modulo 2^32.
 double WrappedDelta(int32_t now, int32_t reference) {
-  return static_cast<double>(TickDiff(static_cast<uint32_t>(now), static_cast<uint32_t>(reference))) / MouseSensitivity;
+  return static_cast<double>(TickDiff(static_cast<uint32_t>(now), static_cast<uint32_t>(reference))) /
+         Shell.Options.Sensitivity;
 }
 
 // The controller's right stick turns the view at up to PadLookSpeed degrees
@@ -43,13 +44,13 @@ double WrappedDelta(int32_t now, int32_t reference) {
 // aim. A frame counts for at most 0.1 s, so that a long frame (the first,
 // the one after a pause in the background) does not spin the view.
 void PadTurn() {
-  if (!PadEnabled) return;
+  if (!Shell.Options.Pad) return;
   const TPoint stick = GetPadLook();
   if (stick.X == 0 && stick.Y == 0) return;
   const double seconds = std::clamp(TimeFactor * TimeFactorMs / 1000, 0.0, 0.1);
   auto degrees = [&](int32_t axis) {
     const double d = std::clamp(static_cast<double>(axis) / 32767.0, -1.0, 1.0);
-    return d * std::abs(d) * PadLookSpeed * seconds;
+    return d * std::abs(d) * Shell.Options.PadLookSpeed * seconds;
   };
   MouseYaw += degrees(stick.X);
   MousePitch += degrees(stick.Y);
@@ -69,8 +70,8 @@ void TForm1::MouseLook() {
 
   TPoint P = GetCursorPos();
   // In a window of its own the band lies around the window's centre.
-  const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewLeft : 0);
-  const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewTop : 0);
+  const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(Shell.ViewFollowsWindow ? Shell.ViewLeft : 0);
+  const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(Shell.ViewFollowsWindow ? Shell.ViewTop : 0);
 
   if (MouseRetake) {
     // Whatever the cursor did while no frame ran (or how far the window
@@ -80,7 +81,7 @@ void TForm1::MouseLook() {
     MouseRetake = false;
     LastMouseX = P.X;
     LastMouseY = P.Y;
-    if (!RelativeMouse && (P.X < CX - 99 || P.X >= CX + 99 || P.Y < CY - 100 || P.Y >= CY + 100)) {
+    if (!Shell.Options.RelativeMouse && (P.X < CX - 99 || P.X >= CX + 99 || P.Y < CY - 100 || P.Y >= CY + 100)) {
       SetCursorPos(Saturated(CX), Saturated(CY));
       LastMouseX = Saturated(CX);
       LastMouseY = Saturated(CY);
@@ -89,10 +90,10 @@ void TForm1::MouseLook() {
     return;
   }
 
-  if (RelativeMouse) {
+  if (Shell.Options.RelativeMouse) {
     // One reading, no band: what moved since the last frame is all counted.
     MouseYaw += WrappedDelta(P.X, LastMouseX);
-    MousePitch += (InvertMouse ? -1 : 1) * WrappedDelta(P.Y, LastMouseY);
+    MousePitch += (Shell.Options.InvertMouse ? -1 : 1) * WrappedDelta(P.Y, LastMouseY);
     LastMouseX = P.X;
     LastMouseY = P.Y;
     PadTurn();
@@ -101,7 +102,7 @@ void TForm1::MouseLook() {
   }
 
   MouseYaw += PixelDelta(P.X, LastMouseX);
-  if (InvertMouse)
+  if (Shell.Options.InvertMouse)
     MousePitch -= PixelDelta(P.Y, LastMouseY);
   else
     MousePitch += PixelDelta(P.Y, LastMouseY);

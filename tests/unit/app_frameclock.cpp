@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "platform/ScriptedPlatform.h"
@@ -181,7 +181,7 @@ TEST_F(FrameClock, TheFrameAfterAPauseOrAWindowChangeTakesTheCursorAnew) {
     P->Active = !c.Pause;
     P->Minimised = c.Minimise;
     if (c.Window.Width > 0) {
-      ViewFollowsWindow = true;
+      Shell.ViewFollowsWindow = true;
       P->Window = c.Window;
     }
     const double yaw = MouseYaw;
@@ -197,7 +197,7 @@ TEST_F(FrameClock, TheFrameAfterAPauseOrAWindowChangeTakesTheCursorAnew) {
     Form1->FrameLoop(done);
     EXPECT_EQ(MouseYaw, yaw + 1) << c.What << ": the next frame turns as ever";
   }
-  ViewFollowsWindow = false;
+  Shell.ViewFollowsWindow = false;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 
 namespace {
 constexpr int32_t CX = 960, CY = 540;
@@ -25,9 +25,7 @@ protected:
   }
   void TearDown() override {
     ResetGameState();
-    RelativeMouse = false;
-    InvertMouse = false;
-    PadEnabled = true;
+    ResetShellState();
   }
   void Look(TPoint cursor) {
     Platform->Cursor = cursor;
@@ -137,9 +135,9 @@ TEST_F(MouseLookTest, CursorAndWindowCornerAtTheEndsOfTheRangeDoNotOverflow) {
       {0, INT32_MAX - 100, {CX, 0}, 0, INT32_MIN + 50},
   };
   for (const auto& c : cases) {
-    ViewFollowsWindow = true;
-    ViewLeft = c.Left;
-    ViewTop = c.Top;
+    Shell.ViewFollowsWindow = true;
+    Shell.ViewLeft = c.Left;
+    Shell.ViewTop = c.Top;
     RestAt({c.LastX, c.LastY});
     Look(c.Cursor);
     EXPECT_TRUE(std::isfinite(MouseYaw) && std::isfinite(MousePitch));
@@ -148,14 +146,13 @@ TEST_F(MouseLookTest, CursorAndWindowCornerAtTheEndsOfTheRangeDoNotOverflow) {
   }
   // Left of a band whose right edge lies past the range: the warp and the
   // reference stop at the end of it.
-  ViewLeft = INT32_MAX - 500;
-  ViewTop = 0;
+  Shell.ViewLeft = INT32_MAX - 500;
+  Shell.ViewTop = 0;
   RestAt({0, CY});
   Look({0, CY});
   EXPECT_EQ(Platform->Cursor.X, INT32_MAX);
   EXPECT_EQ(LastMouseX, INT32_MAX);
-  ViewFollowsWindow = false;
-  ViewLeft = ViewTop = 0;
+  ResetShellState();
 }
 
 TEST_F(MouseLookTest, FrozenWhileDead) {
@@ -173,7 +170,7 @@ TEST_F(MouseLookTest, FrozenWhileDead) {
   EXPECT_EQ(Platform->Cursor.X, CX + 500) << "the cursor moves freely";
 }
 TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
-  RelativeMouse = true;
+  Shell.Options.RelativeMouse = true;
   // A flick of 720 pixels in one frame is 90 degrees, and stays 90: nothing
   // is warped, so the still frames after it read nothing.
   RestAt({CX, CY});
@@ -184,7 +181,7 @@ TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
   EXPECT_EQ(MouseYaw, 90);
   EXPECT_EQ(CameraYaw, -90);
   // Far past every band, both axes in one frame, inverted and clamped.
-  InvertMouse = true;
+  Shell.Options.InvertMouse = true;
   RestAt({CX, CY});
   Look({CX - 4000, CY - 400});
   EXPECT_EQ(MouseYaw, -500);
@@ -193,7 +190,7 @@ TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
   EXPECT_EQ(MousePitch, 80);
   Look({CX - 4000, CY - 792});
   EXPECT_EQ(MousePitch, 79);
-  InvertMouse = false;
+  Shell.Options.InvertMouse = false;
   // The virtual cursor wraps round at the ends of the 32-bit range: 16
   // pixels to the right across the wrap.
   RestAt({INT32_MAX - 7, 0});
@@ -201,7 +198,7 @@ TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
   EXPECT_EQ(MouseYaw, 2);
   // The first frame still measures from (0, 0), as the default does.
   ResetGameState();
-  RelativeMouse = true;
+  Shell.Options.RelativeMouse = true;
   Look({CX, CY});
   EXPECT_EQ(MouseYaw, 120);
   EXPECT_EQ(MousePitch, 67.5);
@@ -220,7 +217,7 @@ TEST_F(MouseLookTest, ARetakeTurnsNothingAndTheNextFrameMeasuresFromTheCursor) {
       {"relative, far away", true, {CX + 5000, CY - 3000}, {CX + 5000, CY - 3000}},
   };
   for (const auto& c : cases) {
-    RelativeMouse = c.Relative;
+    Shell.Options.RelativeMouse = c.Relative;
     RestAt({CX, CY});
     MouseYaw = 30;
     MousePitch = -10;
@@ -265,7 +262,7 @@ TEST_F(MouseLookTest, TheLookStickTurnsBySpeedTimeAndTheSquareOfItsDeflection) {
   }
   // With the mouse moving too, both count; relative or warped alike.
   for (bool relative : {false, true}) {
-    RelativeMouse = relative;
+    Shell.Options.RelativeMouse = relative;
     RestAt({CX, CY});
     TimeFactor = 0.1 / 0.13;
     Platform->PadStick = {32767, 0};
@@ -282,7 +279,7 @@ TEST_F(MouseLookTest, TheLookStickTurnsBySpeedTimeAndTheSquareOfItsDeflection) {
   Form.MouseLook();
   EXPECT_EQ(MouseYaw, 0);
   PlayerDead = false;
-  PadEnabled = false;
+  Shell.Options.Pad = false;
   const int reads = Platform->PadLookReads;
   Form.MouseLook();
   EXPECT_EQ(MouseYaw, 0);
