@@ -5,6 +5,7 @@
 
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
+#include "app/Pause.h"
 #include "app/Screenshot.h"
 #include "app/ShellState.h"
 #include "app/Unit1.h"
@@ -20,11 +21,45 @@
 #include "render/Hud.h"
 #include "sound/Sound.h"
 
+namespace {
+// The notice, else the frame counter when it is on.
+void DrawCornerLine() {
+  if (const std::string notice = CornerNoticeText(); !notice.empty())
+    DrawCornerText(notice);
+  else if (Shell.ShowFrameCounter)
+    DrawFrameCounter();
+}
+} // namespace
+
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
-  // the next event (done is left set).
-  if (PlatformBackend().WindowMinimised() || !Active()) return;
-  FollowWindow();
+  // the next event (done is left set). The cursor moved freely meanwhile:
+  // once play has begun, the next frame takes its place anew.
+  if (PlatformBackend().WindowMinimised() || !Active()) {
+    if (FramePlayed) MouseRetake = true;
+    PausedShown = false; // the picture may be gone when the window is back
+    return;
+  }
+  // The pause key stops the game the same way, but shows that it does: the
+  // picture of the game as it stands, once, and again when the window changed.
+  if (UpdatePause()) {
+    if (FramePlayed) MouseRetake = true;
+    if (FollowWindow() || !PausedShown) {
+      PausedShown = true;
+      if (GraphicsEnabled) {
+        RenderFrame();
+        DrawBannerText("Paused");
+        DrawCornerLine();
+        ScreenshotBeforePresent();
+        PresentFrame();
+      }
+    }
+    return;
+  }
+  // So does a frame in which the window moved or changed size under it.
+  if (FollowWindow() && FramePlayed) MouseRetake = true;
+  FramePlayed = true;
+  PausedShown = false;
   UpdateFrameClock();
   MouseLook();
   PlayerControls();
@@ -36,10 +71,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (const std::string notice = CornerNoticeText(); !notice.empty())
-      DrawCornerText(notice);
-    else if (Shell.ShowFrameCounter)
-      DrawFrameCounter();
+    DrawCornerLine();
     ScreenshotBeforePresent();
     PresentFrame();
   }

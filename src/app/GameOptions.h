@@ -19,7 +19,10 @@ struct TGameOptions {
 
   double Sensitivity = 8; // pixels of cursor movement per degree
   bool InvertMouse = false;
-  bool RelativeMouse = false; // SDL relative mode instead of re-centring
+  bool RelativeMouse = false; // every pixel of SDL's relative motion, no re-centring
+  bool Pad = true;            // the game controller is read
+  double PadLookSpeed = 150;  // degrees a second at the right stick's full deflection
+  double PadDeadZone = 0.25;  // fraction of a stick's travel that counts as rest
 
   bool VSync = false;
   int32_t MaxFps = 0; // 0: no cap

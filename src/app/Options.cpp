@@ -242,6 +242,14 @@ void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& o) {
   }
 }
 
+// The keys, between the options and the settings file.
+const char* const KeysUsage = "Keys: the mouse looks; W, A, S, D walk; Shift runs; Space jumps; the left\n"
+                              "  button fires; P or Pause pauses; F2 (or Enter once dead) restarts; F5 quick\n"
+                              "  save; F9 quick load; F12 screenshot; F11 frame counter; Alt+Enter window or\n"
+                              "  screen cover; Escape quits.\n"
+                              "Game controller: the left stick or the d-pad walks, the right stick looks,\n"
+                              "  the right trigger fires, the left trigger runs, A jumps, Start pauses.\n";
+
 std::string OptionsUsage() {
   const std::vector<TOptionRow>& rows = OptionTable();
   std::string text = "usage: vresk [OPTION]...\n";
@@ -260,7 +268,7 @@ std::string OptionsUsage() {
     }
     text += line + "\n";
   }
-  return text + OptionsUsageEnd;
+  return text + KeysUsage + OptionsUsageEnd;
 }
 
 std::string DemoSettingsText(const TGameOptions& o) {

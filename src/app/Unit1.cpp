@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "app/LevelKeys.h"
+#include "app/Pause.h"
 #include "assets/ShellHooks.h"
 #include "assets/Startup.h"
 #include "game/Jumping.h"
@@ -27,12 +28,15 @@ TForm1::~TForm1() {
 void TForm1::FormCreate(TForm*) { InitGame(); }
 
 // Both checks poll the keyboard, so they run whatever key caused the event,
-// auto-repeat included. The level's keys follow, unless Escape closed the
+// auto-repeat included. While the pause key holds the game nothing starts a
+// jump. The level's keys and the pause key follow, unless Escape closed the
 // form.
 void TForm1::FormKeyDown(TForm*, uint16_t& key, TShiftState) {
   CheckEscapeKey();
-  CheckJumpKey();
-  if (!Closed()) CheckLevelKeys(key);
+  if (!GamePaused) CheckJumpKey();
+  if (Closed()) return;
+  CheckLevelKeys(key);
+  CheckPauseKey(key);
 }
 
 // Firing is polled once per frame, not taken from clicks.

@@ -37,12 +37,15 @@ void ToggleFullscreen() {
   if (Form1) PlaceWindow(!Shell.Windowed);
 }
 
-void FollowWindow() {
-  if (!Shell.ViewFollowsWindow) return;
+bool FollowWindow() {
+  if (!Shell.ViewFollowsWindow) return false;
   const TRect r = PlatformBackend().WindowBounds();
-  if (r.Width <= 0 || r.Height <= 0) return;
+  if (r.Width <= 0 || r.Height <= 0) return false;
+  const bool changed = r.Left != Shell.ViewLeft || r.Top != Shell.ViewTop || r.Width != ViewWidth ||
+                       r.Height != ViewHeight;
   Shell.ViewLeft = r.Left;
   Shell.ViewTop = r.Top;
   ViewWidth = r.Width;
   ViewHeight = r.Height;
+  return changed;
 }

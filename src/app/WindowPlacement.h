@@ -17,5 +17,5 @@ void ApplyViewOptions(const TGameOptions& options);
 void ToggleFullscreen();
 
 // Takes the view size and place from the window (once per frame) while the
-// view follows it.
-void FollowWindow();
+// view follows it; true when either differs from what the previous call took.
+bool FollowWindow();

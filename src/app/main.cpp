@@ -186,6 +186,9 @@ void OpenPlatform(TRun& run) {
 void StartGame(TRun& run, int argc, char** argv) {
   SetPlatformBackend(std::move(run.Backend));
   SeedRandom(run.Seed);
+  // A demo's player answers for the controller as for the keys and leaves a
+  // real one alone.
+  PlatformBackend().SetPad(run.Options.Pad, run.Options.PadDeadZone);
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);
   const bool found = !run.Options.DataDir.empty() || !run.Search.Found.empty();

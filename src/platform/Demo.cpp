@@ -10,6 +10,11 @@ TPoint TDemoReadings::CursorPos() {
   return {r.A, r.B};
 }
 
+TPoint TDemoReadings::PadLook() {
+  const TDemoRecord r = Reading(TDemoTag::Pad);
+  return {r.A, r.B};
+}
+
 TPoint TDemoReadings::ScreenSize() {
   const TDemoRecord r = Reading(TDemoTag::Screen);
   return {r.A, r.B};
@@ -40,6 +45,12 @@ TDemoRecord TDemoRecorder::Reading(TDemoTag tag) {
   case TDemoTag::Frequency: r.Value = Inner->CounterFrequency(); break;
   case TDemoTag::Cursor: {
     const TPoint p = Inner->CursorPos();
+    r.A = p.X;
+    r.B = p.Y;
+    break;
+  }
+  case TDemoTag::Pad: {
+    const TPoint p = Inner->PadLook();
     r.A = p.X;
     r.B = p.Y;
     break;

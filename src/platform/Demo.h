@@ -42,6 +42,7 @@ enum class TDemoTag : uint8_t {
   Window = 0x0A,
   KeyDown = 0x0B,
   Close = 0x0C,
+  Pad = 0x0D, // the controller's look stick (format version 2 on)
   End = 0xFF,
 };
 
@@ -50,7 +51,7 @@ struct TDemoRecord {
   uint8_t Phase = 0; // events: 0 before the frame, 1 in the wait after it
   uint16_t Key = 0;  // Key, KeyDown: virtual-key code
   int64_t Value = 0; // Tick, Counter, Frequency; Key, Active, Minimised: 0 or 1
-  int32_t A = 0, B = 0, C = 0, D = 0; // Cursor x y; Screen w h; Window l t w h
+  int32_t A = 0, B = 0, C = 0, D = 0; // Cursor x y; Screen w h; Window l t w h; Pad x y
 };
 
 struct TDemo {
@@ -95,6 +96,8 @@ public:
   int64_t Counter() override { return Inner->Counter(); }
   int64_t CounterFrequency() override { return Inner->CounterFrequency(); }
   bool KeyHeld(int vk) override { return Inner->KeyHeld(vk); }
+  void SetPad(bool on, double deadZone) override { Inner->SetPad(on, deadZone); }
+  TPoint PadLook() override { return Inner->PadLook(); }
   TPoint CursorPos() override { return Inner->CursorPos(); }
   void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
   void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }
@@ -138,6 +141,7 @@ public:
   int64_t Counter() override { return Reading(TDemoTag::Counter).Value; }
   int64_t CounterFrequency() override { return Reading(TDemoTag::Frequency).Value; }
   TPoint CursorPos() override;
+  TPoint PadLook() override;
   TPoint ScreenSize() override;
   TRect WindowBounds() override;
   bool WindowActive() override { return Reading(TDemoTag::Active).Value != 0; }
@@ -192,6 +196,8 @@ public:
 
   bool KeyHeld(int vk) override;
   void SetCursorPos(int32_t, int32_t) override {}
+  // The demo answers for the controller: a real one is not read.
+  void SetPad(bool, double) override {}
   // The real window is placed on the real display: the recorded screen and
   // window sizes answer the game, never size the window. Changes asked for
   // while a turn's events are delivered reach the window once, at the end.

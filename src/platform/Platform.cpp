@@ -61,6 +61,7 @@ void SetGameClock(uint32_t tick, int64_t counter) {
 int64_t HighResFrequency() { return PlatformBackend().CounterFrequency(); }
 bool IsKeyHeld(int vk) { return PlatformBackend().KeyHeld(vk); }
 TPoint GetCursorPos() { return PlatformBackend().CursorPos(); }
+TPoint GetPadLook() { return PlatformBackend().PadLook(); }
 void SetCursorPos(int32_t x, int32_t y) { PlatformBackend().SetCursorPos(x, y); }
 void ShowCursor(bool visible) { PlatformBackend().SetCursorVisible(visible); }
 TPoint ScreenSize() { return PlatformBackend().ScreenSize(); }

@@ -17,6 +17,7 @@ enum : int {
   VK_LBUTTON = 1,
   VK_RETURN = 13,
   VK_SHIFT = 16,
+  VK_PAUSE = 19,
   VK_MENU = 18, // Alt
   VK_F11 = 0x7A,
   VK_F12 = 0x7B,
@@ -24,6 +25,7 @@ enum : int {
   VK_SPACE = 32,
   VK_A = 65,
   VK_D = 68,
+  VK_P = 80,
   VK_S = 83,
   VK_W = 87,
 };
@@ -68,6 +70,13 @@ public:
 
   // Keys and the left mouse button, by virtual-key code.
   virtual bool KeyHeld(int vk) = 0;
+
+  // The game controller (platform/Pad.h): off until SetPad turns it on, with
+  // a dead zone for its sticks; then its buttons and sticks also hold keys
+  // (KeyHeld) and press them (key-down events), and PadLook reads its right
+  // stick. {0, 0} without one. Only the SDL backend has controllers.
+  virtual void SetPad(bool, double) {}
+  virtual TPoint PadLook() { return {}; }
 
   // Cursor in screen pixels.
   virtual TPoint CursorPos() = 0;
@@ -120,13 +129,15 @@ TPlatformBackend& PlatformBackend();
 bool HasPlatformBackend();
 
 // The game's calls. The tick and the counter are the backend's plus an
-// offset, 0 until SetGameClock moves them (a quick load puts the clock back
-// where the save took it).
+// offset, 0 until SetGameClock moves them (the end of a pause puts the
+// clock back where the pause took it, so that the pause is not counted; a
+// quick load puts it back where the save took it).
 uint32_t GetTickCount();
 int64_t HighResCounter();
 int64_t HighResFrequency();
 bool IsKeyHeld(int vk);
 TPoint GetCursorPos();
+TPoint GetPadLook();
 void SetCursorPos(int32_t x, int32_t y);
 void ShowCursor(bool visible);
 TPoint ScreenSize();

@@ -26,6 +26,10 @@ public:
 
   TPoint Cursor;
   bool CursorVisible = true;
+  // The game controller's look stick as PadLook answers it, and how often
+  // it was read.
+  TPoint PadStick;
+  int PadLookReads = 0;
   TPoint Screen{1920, 1080};
   TRect Window;
   bool Active = true;
@@ -56,6 +60,10 @@ public:
   // next frame even when it was released again, as in the SDL backend.
   bool KeyHeld(int vk) override { return HeldKeys.count(vk) != 0 || (vk == VK_LBUTTON && ClickLatched); }
   TPoint CursorPos() override { return Cursor; }
+  TPoint PadLook() override {
+    ++PadLookReads;
+    return PadStick;
+  }
   void SetCursorPos(int32_t x, int32_t y) override { Cursor = {x, y}; }
   void SetCursorVisible(bool visible) override { CursorVisible = visible; }
   TPoint ScreenSize() override { return Screen; }

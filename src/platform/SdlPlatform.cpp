@@ -14,6 +14,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/Pad.h"
 #include "platform/SdlGL.h"
 #include "platform/Win32.h"
 
@@ -76,10 +77,28 @@ public:
   int64_t Counter() override { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
   int64_t CounterFrequency() override { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
 
-  // The state of a key as of the last event taken from the queue, so that a
-  // key-down handler sees the key it was called for as held even when its
-  // release is already queued behind it.
-  bool KeyHeld(int vk) override {
+  // Keys by virtual-key code, from the keyboard or the game controller.
+  bool KeyHeld(int vk) override { return KeyboardHeld(vk) || (Pad && PadHoldsKey(PadNow, vk, PadDeadZone)); }
+
+  void SetPad(bool on, double deadZone) override {
+    PadDeadZone = deadZone;
+    if (!on) {
+      ClosePad();
+      PadOn = false;
+      return;
+    }
+    if (PadOn) return;
+    // The controllers present now are announced as added by the next pump,
+    // as are those plugged in later.
+    PadOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  }
+
+  TPoint PadLook() override { return Pad ? PadLookAxes(PadNow, PadDeadZone) : TPoint{}; }
+
+  // The keyboard and the mouse's button: the state as of the last event
+  // taken from the queue, so that a key-down handler sees the key it was
+  // called for as held even when its release is already queued behind it.
+  bool KeyboardHeld(int vk) {
     switch (vk) {
     // A click that began and ended within one turn of the event queue still
     // counts as held in the frame after it: the button is polled once per
@@ -90,6 +109,7 @@ public:
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
     case VK_MENU: return Held[SDL_SCANCODE_LALT] || Held[SDL_SCANCODE_RALT];
     case VK_RETURN: return Held[SDL_SCANCODE_RETURN] || Held[SDL_SCANCODE_KP_ENTER];
+    case VK_PAUSE: return Held[SDL_SCANCODE_PAUSE];
     default: break;
     }
     if (vk >= 'A' && vk <= 'Z') {
@@ -110,11 +130,12 @@ public:
       Virtual.Y += dy;
       return Virtual;
     }
-    // SDL's own mouse state follows the motion events it has read, also those
-    // of a warp or of a pointer moved from outside; pumping brings it up to
-    // date. The global query can lag behind such moves.
     SDL_PumpEvents();
     int x = 0, y = 0;
+    if (PointerNow(x, y)) return {x - Origin.X, y - Origin.Y};
+    // SDL's own mouse state follows the motion events it has read, also those
+    // of a warp or of a pointer moved from outside; pumping brings it up to
+    // date.
     SDL_GetMouseState(&x, &y);
     int wx = 0, wy = 0;
     if (Window) SDL_GetWindowPosition(static_cast<SDL_Window*>(Window), &wx, &wy);
@@ -173,6 +194,7 @@ public:
     placed.Bounds.Left += Origin.X;
     placed.Bounds.Top += Origin.Y;
     if (!SdlCreateWindow(placed, true, &Window, error)) return false;
+    FindPointerQuery();
     if (StartRelative) {
       RelativeMouse = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
       SDL_GetRelativeMouseState(nullptr, nullptr);
@@ -313,6 +335,61 @@ public:
 private:
   bool VideoReady() { return SdlEnsureVideo(Ignored); }
 
+  // The pointer where the system has it now, in SDL's global coordinates.
+  // SDL's mouse state is the window-relative place of the last motion event
+  // plus where the window is now: after the window moved under a pointer
+  // that stays still (Alt+Enter, a window dragged) it is off by the move
+  // until the pointer moves again, and it stops at the window's edge. The
+  // system's own query has neither fault. False where there is none (then
+  // SDL's state serves).
+  bool PointerNow(int& x, int& y) {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+    if (!XDisplay) return false;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(static_cast<Display*>(XDisplay), static_cast<::Window>(XRoot), &root, &child, &rootX, &rootY,
+                       &windowX, &windowY, &mask))
+      return false; // on another screen of the display
+    x = rootX;
+    y = rootY;
+    return true;
+#elif defined(_WIN32)
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+#else
+    (void)x, (void)y;
+    return false;
+#endif
+  }
+
+  void OpenPad(int deviceIndex) {
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    Pad = pad;
+    PadId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    PadNow = TPadState();
+  }
+
+  void ClosePad() {
+    if (Pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(Pad));
+    Pad = nullptr;
+    PadId = -1;
+    PadNow = TPadState();
+  }
+
+  void FindPointerQuery() {
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(_WIN32)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(Window), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return;
+    XDisplay = info.info.x11.display;
+    XRoot = a.root;
+#endif
+  }
+
   void Handle(const SDL_Event& e, const TWindowEvents& sink) {
     switch (e.type) {
     case SDL_KEYDOWN:
@@ -334,11 +411,39 @@ private:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         if (sink.CloseRequested) sink.CloseRequested();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Releases happen elsewhere now; forget what was held.
+        // Releases happen elsewhere now; forget what was held. The
+        // controller's events stop too (SDL keeps them from a window in the
+        // background): its sticks read as let go until they move again.
         Held.fill(false);
         LeftButton = false;
         ClickedThisPump = false;
+        PadNow = TPadState();
       }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (PadOn && !Pad) OpenPad(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (Pad && e.cdevice.which == PadId) {
+        ClosePad();
+        // Another one plugged in meanwhile takes over.
+        for (int i = 0; i < SDL_NumJoysticks() && !Pad; ++i)
+          if (SDL_IsGameController(i)) OpenPad(i);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (Pad && e.caxis.which == PadId && e.caxis.axis < static_cast<int>(TPadAxis::Count))
+        PadNow.Axes[e.caxis.axis] = e.caxis.value;
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (!Pad || e.cbutton.which != PadId || e.cbutton.button >= 32) break;
+      if (e.type == SDL_CONTROLLERBUTTONUP) {
+        PadNow.Buttons &= ~(1u << e.cbutton.button);
+        break;
+      }
+      PadNow.Buttons |= 1u << e.cbutton.button;
+      if (const int key = PadButtonKey(e.cbutton.button); key != 0 && sink.KeyDown) sink.KeyDown(key);
       break;
     case SDL_QUIT:
       if (sink.CloseRequested) sink.CloseRequested();
@@ -361,6 +466,16 @@ private:
   int DisplayIndex = 0;
   bool StartRelative = false;
   TPoint Origin;
+  // The game controller in use (the first one plugged in), its instance and
+  // its state as its events gave it.
+  bool PadOn = false;
+  double PadDeadZone = DefaultPadDeadZone;
+  void* Pad = nullptr;
+  int32_t PadId = -1;
+  TPadState PadNow;
+  // Where the pointer is asked for on X11 (see PointerNow); null elsewhere.
+  void* XDisplay = nullptr;
+  unsigned long XRoot = 0;
 };
 
 } // namespace

@@ -154,3 +154,12 @@ void DrawCornerText(const std::string& text) {
   BindForDrawing(TextureAt(InterfaceTextures, 1));
   DrawText(ViewWidth - width - 8, ViewHeight - 38, text, 100);
 }
+
+void DrawBannerText(const std::string& text) {
+  // At size 200 a glyph is 38 pixels wide and the first starts one glyph
+  // right of X: the line runs from X + 38 to X + 38 + 38 L.
+  const int32_t length = static_cast<int32_t>(text.size());
+  glColor4f(0.9f, 0.0f, 0.1f, 1.0f);
+  BindForDrawing(TextureAt(InterfaceTextures, 1));
+  DrawText(ViewWidth / 2 - 38 - 19 * length, ViewHeight / 2 + 80, text, 200);
+}

@@ -17,5 +17,9 @@ int32_t FontCell(unsigned char c); // glyph cell of a character code
 // A line of yellow text in the top-right corner (the frame counter), drawn
 // after DrawMapTitle in the state the overlay leaves.
 void DrawCornerText(const std::string& text);
+// A line of text in the map title's colour and size, centred across the
+// view just above its middle line (clear of the map title, which starts on
+// it), drawn in the state the overlay leaves: "Paused".
+void DrawBannerText(const std::string& text);
 
 constexpr const char* MapTitle = "Vresk Test Map";

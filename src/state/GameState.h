@@ -57,13 +57,24 @@ struct TLevelStart {
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
   X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
-    "game/Controls game/Monsters game/Physics sound/SoundEvents")                                      \
+    "app/MouseLook game/Controls game/Monsters game/Physics sound/SoundEvents")                        \
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
     "assets/Startup game/SaveGame", "app/FrameLoop")                                                   \
   X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
     "assets/Startup app/FrameLoop game/SaveGame", "app/FrameLoop")                                     \
+  /* The pause key (app/Pause): the clock's readings when the pause began, */                        \
+  /* put back when it ends */                                                                          \
+  X(bool, GamePaused, false, 0, "the pause key stopped the game; no frame runs until it is pressed again", \
+    "app/Pause", "app/Pause app/Unit1")                                                                \
+  X(bool, PausePressed, false, 0, "a pause key was pressed; the next frame loop pauses or resumes",     \
+    "app/Pause", "app/Pause")                                                                          \
+  X(int32_t, PauseKeyHeld, 0, 0, "virtual key of the pause key pressed, until the frame loop sees it "  \
+    "released (its auto-repeat pauses nothing); 0 none", "app/Pause", "app/Pause")                    \
+  X(uint32_t, PausedAtTick, 0, 0, "the game's tick when the pause began", "app/Pause", "app/Pause")    \
+  X(int64_t, PausedAtCounter, 0, 0, "the game's high-resolution counter when the pause began",         \
+    "app/Pause", "app/Pause")                                                                          \
   /* Mouse look and camera */                                                                          \
   X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
     "app/MouseLook")                                                                                   \
@@ -73,6 +84,11 @@ struct TLevelStart {
     "app/MouseLook")                                                                                   \
   X(int32_t, LastMouseY, 0, 0, "screen pixels; reference position of the cursor", "app/MouseLook",     \
     "app/MouseLook")                                                                                   \
+  X(bool, MouseRetake, false, 0, "the next MouseLook takes the cursor's place as its reference and "    \
+    "turns nothing: set after a pause and when the window moved or changed size",                      \
+    "app/FrameLoop app/MouseLook", "app/MouseLook")                                                    \
+  X(bool, FramePlayed, false, 0, "a frame has run; until then neither a pause nor the window's first "  \
+    "size sets MouseRetake", "app/FrameLoop", "app/FrameLoop")                                         \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
     "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat "              \

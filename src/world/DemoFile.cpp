@@ -44,7 +44,8 @@ int PayloadSize(TDemoTag tag) {
   case TDemoTag::Frequency: return 8;
   case TDemoTag::Key: return 2;
   case TDemoTag::Cursor:
-  case TDemoTag::Screen: return 8;
+  case TDemoTag::Screen:
+  case TDemoTag::Pad: return 8;
   case TDemoTag::Active:
   case TDemoTag::Minimised: return 1;
   case TDemoTag::Window: return 16;
@@ -67,6 +68,7 @@ std::string RecordBytes(const TDemoRecord& r) {
     break;
   case TDemoTag::Cursor:
   case TDemoTag::Screen:
+  case TDemoTag::Pad:
     PutLE(out, static_cast<uint32_t>(r.A), 4);
     PutLE(out, static_cast<uint32_t>(r.B), 4);
     break;
@@ -102,6 +104,14 @@ void CheckSize(int32_t w, int32_t h, const char* what, const std::string& name, 
   if (w >= 0 && w <= MaxWindowSide && h >= 0 && h <= MaxWindowSide) return;
   throw TDemoError(name + ": damaged demo: " + what + " size " + std::to_string(w) + " x " + std::to_string(h) +
                    " at byte " + std::to_string(at) + " (each side 0 to " + std::to_string(MaxWindowSide) + ")");
+}
+
+// The look stick as the platform gives it: -32767 to 32767 each way.
+void CheckStick(int32_t x, int32_t y, const std::string& name, size_t at) {
+  constexpr int32_t Range = 32767;
+  if (x >= -Range && x <= Range && y >= -Range && y <= Range) return;
+  throw TDemoError(name + ": damaged demo: controller stick " + std::to_string(x) + ", " + std::to_string(y) +
+                   " at byte " + std::to_string(at) + " (each -32767 to 32767)");
 }
 
 uint8_t Flag(uint64_t v, const char* what, const std::string& name, size_t at) {
@@ -142,9 +152,11 @@ TDemoRecord ReadRecord(TByteReader& r, TDemoTag tag, const std::string& name, si
     break;
   case TDemoTag::Cursor:
   case TDemoTag::Screen:
+  case TDemoTag::Pad:
     rec.A = int32();
     rec.B = int32();
     if (tag == TDemoTag::Screen) CheckSize(rec.A, rec.B, "screen", name, at);
+    if (tag == TDemoTag::Pad) CheckStick(rec.A, rec.B, name, at);
     break;
   case TDemoTag::Active:
   case TDemoTag::Minimised: rec.Value = Flag(field(1), "window state", name, at); break;
@@ -163,14 +175,14 @@ TDemoRecord ReadRecord(TByteReader& r, TDemoTag tag, const std::string& name, si
   return rec;
 }
 
-TDemo ParseRecords(TByteReader& r, const uint8_t* data, const std::string& name, TDemo demo) {
+TDemo ParseRecords(TByteReader& r, const uint8_t* data, const std::string& name, uint64_t version, TDemo demo) {
   demo.TurnStart.push_back(0);
   size_t events = 0; // key-down and close events in the current turn
   for (;;) {
     const size_t at = r.Offset();
     if (r.Remaining() == 0) return CutOff(std::move(demo), name);
     const auto tag = static_cast<TDemoTag>(r.ReadUnsigned(1, "a record"));
-    const int payload = PayloadSize(tag);
+    const int payload = tag == TDemoTag::Pad && version < 2 ? -1 : PayloadSize(tag);
     if (payload < 0)
       throw TDemoError(name + ": damaged demo: unknown record type " + std::to_string(static_cast<int>(tag)) +
                        " at byte " + std::to_string(at));
@@ -211,9 +223,9 @@ TDemo ParseImage(const uint8_t* data, size_t size, const std::string& name) {
   try {
     r.ReadBytes(sizeof Magic, "the signature");
     const uint64_t version = r.ReadUnsigned(4, "the header");
-    if (version != DemoVersion)
-      throw TDemoError(name + ": demo format version " + std::to_string(version) + "; this game plays version " +
-                       std::to_string(DemoVersion));
+    if (version < OldestDemoVersion || version > DemoVersion)
+      throw TDemoError(name + ": demo format version " + std::to_string(version) + "; this game plays versions " +
+                       std::to_string(OldestDemoVersion) + " to " + std::to_string(DemoVersion));
     TDemo demo;
     demo.Header.DataDigest = r.ReadUnsigned(8, "the header");
     demo.Header.Seed = static_cast<uint32_t>(r.ReadUnsigned(4, "the header"));
@@ -222,7 +234,7 @@ TDemo ParseImage(const uint8_t* data, size_t size, const std::string& name) {
       throw TDemoError(name + ": damaged demo: settings of " + std::to_string(settings) + " bytes (at most " +
                        std::to_string(MaxSettings) + ")");
     demo.Header.Settings = r.ReadBytes(static_cast<size_t>(settings), "the settings text");
-    return ParseRecords(r, data, name, std::move(demo));
+    return ParseRecords(r, data, name, version, std::move(demo));
   } catch (const TDemoError&) {
     throw;
   } catch (const TDataError& e) {

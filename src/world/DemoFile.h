@@ -13,7 +13,10 @@
 #include "platform/Demo.h"
 #include "world/DataError.h"
 
-constexpr uint32_t DemoVersion = 1;
+// The version written. Version 2 added the controller's record; a version 1
+// demo (without it) still plays.
+constexpr uint32_t DemoVersion = 2;
+constexpr uint32_t OldestDemoVersion = 1;
 
 // A demo that cannot be used: the message names the file and the fault.
 class TDemoError : public TDataError {

@@ -1,8 +1,8 @@
-// Demos and screenshots of the real game: a session driven with xdotool is
-// recorded, replayed headless by vresk-sim to the very bytes of the game's
-// own state dump, and replayed with drawing to the very pixels of the F12
-// screenshot the game took through its SDL window; the same demo plays in
-// the window and times itself. A window of its own has the size asked for.
+// Demos and screenshots of the real game: a session driven with xdotool (a
+// pause in it) is recorded, replayed headless by vresk-sim to the very bytes
+// of the game's own state dump, and replayed with drawing to the very pixels
+// of the F12 screenshot the game took through its SDL window; the same demo
+// plays in the window and times itself. A window of its own has the size asked for.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,6 +65,13 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
     std::this_thread::sleep_for(200ms);
     x.Shell("xdotool click 1");
     std::this_thread::sleep_for(300ms);
+    // Paused for a while, the mouse moving, then going on.
+    x.Shell("xdotool key p");
+    std::this_thread::sleep_for(300ms);
+    x.Shell("xdotool mousemove 700 400");
+    std::this_thread::sleep_for(400ms);
+    x.Shell("xdotool key Pause");
+    std::this_thread::sleep_for(300ms);
     x.Shell("xdotool key F12");
     std::this_thread::sleep_for(300ms);
     x.Shell("xdotool keydown space");
@@ -77,6 +84,13 @@ TEST(GameDemo, ARecordedSessionReplaysToTheSameStateAndTheSameScreenshot) {
   }
   const std::string state = ReadText(demo + ".state");
   ASSERT_GT(state.size(), 100u);
+  {
+    // Both pause keys reached the game.
+    int pauseKeys = 0;
+    for (const TDemoRecord& r : ReadDemo(demo).Records)
+      pauseKeys += r.Tag == TDemoTag::KeyDown && (r.Key == 'P' || r.Key == 19);
+    EXPECT_EQ(pauseKeys, 2);
+  }
   const std::string shotPath = LastLine(ReadText(tmp.File("out")));
   ASSERT_EQ(shotPath.rfind(tmp.File("config/vresk/vresk-"), 0), 0u) << "F12 prints the path: " << shotPath;
 

@@ -1,6 +1,7 @@
-// The SDL backend's fire button under real X input: a click whose press and
-// release both arrive between two frames still counts as held for exactly
-// one frame, so that a short click is never lost at a low frame rate.
+// The SDL backend under real X input: a click whose press and release both
+// arrive between two frames still counts as held for exactly one frame, so
+// that a short click is never lost at a low frame rate; the cursor is where
+// the pointer is, also after the window moved under it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,6 +66,51 @@ TEST(SdlInput, AClickBetweenTwoFramesIsHeldForOneFrame) {
   std::this_thread::sleep_for(100ms);
   p.PumpEvents(false, sink);
   EXPECT_FALSE(p.KeyHeld(VK_LBUTTON));
+}
+
+TEST(SdlInput, TheCursorStaysWhereThePointerIsWhenTheWindowMovesUnderIt) {
+  TXServer x;
+  ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
+  ::setenv("DISPLAY", x.Display.c_str(), 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  TPlatformBackend& p = SetPlatformBackend(MakeSdlBackend());
+  std::string error;
+  TWindowDesc desc;
+  desc.Caption = "cursor";
+  desc.Bounds = {0, 0, 640, 480};
+  ASSERT_TRUE(p.CreateMainWindow(desc, error)) << error;
+  p.ShowMainWindow();
+  const TWindowEvents sink;
+  for (int i = 0; i < 200 && !p.WindowActive(); ++i) {
+    p.PumpEvents(false, sink);
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(p.WindowActive());
+  auto settle = [&] {
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(20ms);
+      p.PumpEvents(false, sink);
+    }
+  };
+  x.Shell("xdotool mousemove 300 200");
+  settle();
+  EXPECT_EQ(p.CursorPos().X, 300);
+  EXPECT_EQ(p.CursorPos().Y, 200);
+  // The window moves, the pointer stays: the reading must not follow the
+  // window (it would turn the view by the move).
+  p.SetWindowBounds({200, 150, 640, 480});
+  settle();
+  ASSERT_EQ(p.WindowBounds().Left, 200);
+  EXPECT_EQ(p.CursorPos().X, 300);
+  EXPECT_EQ(p.CursorPos().Y, 200);
+  // Outside the window the reading goes on with the pointer.
+  x.Shell("xdotool mousemove 1500 900");
+  settle();
+  EXPECT_EQ(p.CursorPos().X, 1500);
+  EXPECT_EQ(p.CursorPos().Y, 900);
+  p.SetCursorPos(400, 300);
+  EXPECT_EQ(p.CursorPos().X, 400) << "a warp is read back at once";
+  EXPECT_EQ(p.CursorPos().Y, 300);
 }
 
 } // namespace

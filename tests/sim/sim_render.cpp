@@ -97,4 +97,33 @@ TEST_F(SimRender, AShotBeforeAnyFrameIsAnError) {
   EXPECT_FALSE(fs::exists(Dir.File("x.png")));
 }
 
+// The pause key shows the game as it stands with "Paused" above the middle
+// line, once; the frame after the pause has no banner.
+TEST_F(SimRender, ThePauseKeyShowsTheGameWithPausedAboveTheMiddle) {
+  ASSERT_EQ(Sim("set LastMouseX 960\nset LastMouseY 540\nframe 3\nshot " + Dir.File("a.png") +
+                "\ndown P\nframe\nshot " + Dir.File("p.png") + "\nup P\nframe 5\nshot " + Dir.File("q.png") +
+                "\ndown P\nframe\nshot " + Dir.File("r.png") + "\n"),
+            0)
+      << Err;
+  const TPicture a = ReadPicture(Dir.File("a.png")), p = ReadPicture(Dir.File("p.png"));
+  const TPicture q = ReadPicture(Dir.File("q.png")), r = ReadPicture(Dir.File("r.png"));
+  ASSERT_EQ(p.Pixels.size(), a.Pixels.size());
+  // "Paused" at size 200: six glyphs of 38 x 60 centred, 80 to 140 pixels
+  // above the middle line (rows 400 to 460 from the top).
+  EXPECT_EQ(RedIn(a, 846, 400, 1074, 460), 0);
+  EXPECT_GT(RedIn(p, 846, 400, 1074, 460), 1000);
+  EXPECT_EQ(RedIn(p, 0, 400, 846, 460) + RedIn(p, 1074, 400, 1920, 460), 0) << "centred";
+  // Everything else is the picture of the game as it stood.
+  size_t differing = 0;
+  for (uint32_t y = 0; y < a.Height; ++y) {
+    const uint32_t fromTop = a.Height - 1 - y;
+    if (fromTop >= 400 && fromTop < 460) continue;
+    for (uint32_t x = 0; x < a.Width * 4; ++x)
+      differing += a.Pixels[y * a.Width * 4 + x] != p.Pixels[y * a.Width * 4 + x];
+  }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(q.Pixels, p.Pixels) << "nothing is drawn while the game stays paused";
+  EXPECT_EQ(RedIn(r, 846, 400, 1074, 460), 0) << "resumed";
+}
+
 } // namespace

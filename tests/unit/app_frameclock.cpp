@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "platform/ScriptedPlatform.h"
@@ -147,6 +148,56 @@ TEST_F(FrameClock, NothingRunsWhileTheWindowIsInactiveOrMinimised) {
   EXPECT_DOUBLE_EQ(TimeFactor, 200.0);
   EXPECT_EQ(TickNow, static_cast<int32_t>(P->Tick));
   EXPECT_EQ(P->SwapCount, 0); // no picture without graphics
+}
+
+// Focus coming back and the window changing under the cursor: the frame
+// after takes the cursor's place anew instead of turning. Before the first
+// frame neither does (the first frame measures from (0, 0) as always).
+TEST_F(FrameClock, TheFrameAfterAPauseOrAWindowChangeTakesTheCursorAnew) {
+  bool done = true;
+  P->Screen = {1920, 1080};
+  ViewWidth = 1920;
+  ViewHeight = 1080;
+  P->Cursor = {960, 540};
+  PlayerHealth = 100; // alive: a dead player's view is frozen
+  P->Active = false;
+  Form1->FrameLoop(done); // not in front yet at start-up
+  P->Active = true;
+  Form1->FrameLoop(done);
+  EXPECT_EQ(MouseYaw, 120) << "the first frame measures from (0, 0)";
+
+  struct {
+    const char* What;
+    bool Pause, Minimise;
+    TRect Window; // Width 0: the screen cover, not followed
+  } cases[] = {
+      {"focus lost", true, false, {}},
+      {"minimised", false, true, {}},
+      {"into a window (Alt+Enter)", false, false, {320, 180, 1280, 720}},
+      {"window moved", false, false, {100, 100, 1280, 720}},
+      {"window resized", false, false, {100, 100, 1000, 720}},
+  };
+  for (const auto& c : cases) {
+    P->Active = !c.Pause;
+    P->Minimised = c.Minimise;
+    if (c.Window.Width > 0) {
+      Shell.ViewFollowsWindow = true;
+      P->Window = c.Window;
+    }
+    const double yaw = MouseYaw;
+    P->Cursor.X += 40; // moved elsewhere, or the window moved under it
+    Form1->FrameLoop(done);
+    P->Active = true;
+    P->Minimised = false;
+    P->AdvanceMs(16);
+    Form1->FrameLoop(done);
+    EXPECT_EQ(MouseYaw, yaw) << c.What;
+    EXPECT_FALSE(MouseRetake) << c.What;
+    P->Cursor.X += 8;
+    Form1->FrameLoop(done);
+    EXPECT_EQ(MouseYaw, yaw + 1) << c.What << ": the next frame turns as ever";
+  }
+  Shell.ViewFollowsWindow = false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Mouse look: yaw and pitch from cursor movement, the re-centring warps and
-// the pitch clamp. Lives with the shell's tests because MouseLook is a method
-// of the main form.
+// the pitch clamp; the relative mouse; the reference taken anew; the game
+// controller's look stick. Lives with the shell's tests because MouseLook is a
+// method of the main form.
 #include "app/Unit1.h"
 #include "platform/ScriptedPlatform.h"
 
@@ -22,7 +23,10 @@ protected:
     ViewWidth = 1920;
     ViewHeight = 1080;
   }
-  void TearDown() override { ResetGameState(); }
+  void TearDown() override {
+    ResetGameState();
+    ResetShellState();
+  }
   void Look(TPoint cursor) {
     Platform->Cursor = cursor;
     Form.MouseLook();
@@ -164,5 +168,121 @@ TEST_F(MouseLookTest, FrozenWhileDead) {
   EXPECT_EQ(LastMouseX, CX);
   EXPECT_EQ(LastMouseY, CY);
   EXPECT_EQ(Platform->Cursor.X, CX + 500) << "the cursor moves freely";
+}
+TEST_F(MouseLookTest, RelativeMouseCountsEveryPixelWithoutBandOrWarp) {
+  Shell.Options.RelativeMouse = true;
+  // A flick of 720 pixels in one frame is 90 degrees, and stays 90: nothing
+  // is warped, so the still frames after it read nothing.
+  RestAt({CX, CY});
+  Look({CX + 720, CY});
+  EXPECT_EQ(MouseYaw, 90);
+  EXPECT_EQ(Platform->Cursor.X, CX + 720) << "not warped";
+  for (int i = 0; i < 3; ++i) Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 90);
+  EXPECT_EQ(CameraYaw, -90);
+  // Far past every band, both axes in one frame, inverted and clamped.
+  Shell.Options.InvertMouse = true;
+  RestAt({CX, CY});
+  Look({CX - 4000, CY - 400});
+  EXPECT_EQ(MouseYaw, -500);
+  EXPECT_EQ(MousePitch, 50);
+  Look({CX - 4000, CY - 800});
+  EXPECT_EQ(MousePitch, 80);
+  Look({CX - 4000, CY - 792});
+  EXPECT_EQ(MousePitch, 79);
+  Shell.Options.InvertMouse = false;
+  // The virtual cursor wraps round at the ends of the 32-bit range: 16
+  // pixels to the right across the wrap.
+  RestAt({INT32_MAX - 7, 0});
+  Look({INT32_MIN + 8, 0});
+  EXPECT_EQ(MouseYaw, 2);
+  // The first frame still measures from (0, 0), as the default does.
+  ResetGameState();
+  Shell.Options.RelativeMouse = true;
+  Look({CX, CY});
+  EXPECT_EQ(MouseYaw, 120);
+  EXPECT_EQ(MousePitch, 67.5);
+}
+
+TEST_F(MouseLookTest, ARetakeTurnsNothingAndTheNextFrameMeasuresFromTheCursor) {
+  struct {
+    const char* What;
+    bool Relative;
+    TPoint P;
+    TPoint Reference; // and the cursor after the frame
+  } cases[] = {
+      {"warp, inside the band", false, {CX + 50, CY - 60}, {CX + 50, CY - 60}},
+      {"warp, right of the band: back to the middle", false, {CX + 400, CY}, {CX, CY}},
+      {"warp, above the band: back to the middle", false, {CX + 10, CY - 101}, {CX, CY}},
+      {"relative, far away", true, {CX + 5000, CY - 3000}, {CX + 5000, CY - 3000}},
+  };
+  for (const auto& c : cases) {
+    Shell.Options.RelativeMouse = c.Relative;
+    RestAt({CX, CY});
+    MouseYaw = 30;
+    MousePitch = -10;
+    MouseRetake = true;
+    Look(c.P);
+    EXPECT_FALSE(MouseRetake) << c.What;
+    EXPECT_EQ(MouseYaw, 30) << c.What;
+    EXPECT_EQ(MousePitch, -10) << c.What;
+    EXPECT_EQ(CameraYaw, -30) << c.What;
+    EXPECT_EQ(LastMouseX, c.Reference.X) << c.What;
+    EXPECT_EQ(LastMouseY, c.Reference.Y) << c.What;
+    EXPECT_EQ(Platform->Cursor.X, c.Reference.X) << c.What;
+    EXPECT_EQ(Platform->Cursor.Y, c.Reference.Y) << c.What;
+    // From there every pixel counts again: 16 to the right is 2 degrees.
+    Look({Platform->Cursor.X + 16, Platform->Cursor.Y});
+    EXPECT_EQ(MouseYaw, 32) << c.What;
+    EXPECT_EQ(MousePitch, -10) << c.What;
+  }
+}
+TEST_F(MouseLookTest, TheLookStickTurnsBySpeedTimeAndTheSquareOfItsDeflection) {
+  struct {
+    const char* What;
+    TPoint Stick;
+    double Seconds; // of the frame
+    double Yaw, Pitch;
+  } cases[] = {
+      {"full right for 0.1 s", {32767, 0}, 0.1, 15, 0},
+      {"full up and left for 0.05 s", {-32767, -32767}, 0.05, -7.5, -7.5},
+      {"half down", {0, 16384}, 0.1, 0, 16384.0 / 32767 * 16384 / 32767 * 15},
+      {"a long frame counts as 0.1 s", {32767, 0}, 13, 15, 0},
+      {"a frame of no time turns nothing", {32767, 0}, 0, 0, 0},
+      {"a crafted frame of negative time neither", {32767, 0}, -5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    RestAt({CX, CY});
+    TimeFactor = c.Seconds / 0.13;
+    Platform->PadStick = c.Stick;
+    Form.MouseLook();
+    EXPECT_DOUBLE_EQ(MouseYaw, c.Yaw) << c.What;
+    EXPECT_DOUBLE_EQ(MousePitch, c.Pitch) << c.What;
+    EXPECT_EQ(CameraYaw, -MouseYaw) << c.What;
+  }
+  // With the mouse moving too, both count; relative or warped alike.
+  for (bool relative : {false, true}) {
+    Shell.Options.RelativeMouse = relative;
+    RestAt({CX, CY});
+    TimeFactor = 0.1 / 0.13;
+    Platform->PadStick = {32767, 0};
+    Look({CX + 16, CY});
+    EXPECT_DOUBLE_EQ(MouseYaw, 17) << relative;
+  }
+  // Not in a frame that takes the cursor anew, not while dead, and the stick
+  // is not even read while the controller is off.
+  RestAt({CX, CY});
+  MouseRetake = true;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  PlayerDead = true;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  PlayerDead = false;
+  Shell.Options.Pad = false;
+  const int reads = Platform->PadLookReads;
+  Form.MouseLook();
+  EXPECT_EQ(MouseYaw, 0);
+  EXPECT_EQ(Platform->PadLookReads, reads);
 }
 } // namespace

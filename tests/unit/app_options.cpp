@@ -39,6 +39,9 @@ TEST(Options, NothingGivenIsTheGameAsItWas) {
   EXPECT_TRUE(o.DataDir.empty());
   EXPECT_TRUE(o.Sound);
   EXPECT_EQ(o.Volume, 100);
+  EXPECT_TRUE(o.Pad);
+  EXPECT_EQ(o.PadLookSpeed, 150);
+  EXPECT_EQ(o.PadDeadZone, 0.25);
   EXPECT_EQ(o.Mode, TRunMode::Play);
 }
 
@@ -73,6 +76,12 @@ TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
   ParseCommandLine({"vresk", "--sound=on", "--volume", "0"}, o);
   EXPECT_TRUE(o.Sound);
   EXPECT_EQ(o.Volume, 0);
+  ParseCommandLine({"vresk", "--no-pad", "--pad-look-speed", "90", "--pad-dead-zone=0.4"}, o);
+  EXPECT_FALSE(o.Pad);
+  EXPECT_EQ(o.PadLookSpeed, 90);
+  EXPECT_EQ(o.PadDeadZone, 0.4);
+  ParseCommandLine({"vresk", "--pad", "on"}, o);
+  EXPECT_TRUE(o.Pad);
   ParseCommandLine({"vresk", "--no-sound", "--volume=100"}, o);
   EXPECT_FALSE(o.Sound);
   EXPECT_EQ(o.Volume, 100);
@@ -99,6 +108,10 @@ TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
       {"max-fps = 99999999999999\n", "bad value '99999999999999' for max-fps"},
       {"sound = quiet\n", "vresk.cfg:1: bad value 'quiet' for sound (on or off)"},
       {"\nvolume = 7.5\n", "vresk.cfg:2: bad value '7.5' for volume"},
+      {"pad = maybe\n", "bad value 'maybe' for pad (on or off)"},
+      {"pad-look-speed = 5\n", "bad value '5' for pad-look-speed (degrees a second, from 10 to 1000)"},
+      {"pad-dead-zone = 0.95\n",
+       "bad value '0.95' for pad-dead-zone (a fraction of the stick's travel, from 0 to 0.9)"},
       {"volume = 101\n", "bad value '101' for volume (a whole number from 0 to 100)"},
       {"display = one\n", "bad value 'one' for display"},
       {"data =\n", "bad value '' for data"},
@@ -249,9 +262,14 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   o.WindowHeight = 600;
   o.Sensitivity = 0.1 + 0.2; // not a short decimal: must come back exactly
   o.InvertMouse = true;
-  // The demo header's bytes: the same options give the same text.
-  EXPECT_EQ(DemoSettingsText(TGameOptions()),
-            "window = 1280x720\nfullscreen = true\nsensitivity = 8\ninvert-mouse = false\n");
+  o.RelativeMouse = true;
+  o.Pad = false;
+  o.PadLookSpeed = 0.1 + 100;
+  // The demo header's bytes: the same options give the same text. The mouse
+  // mode and the controller's look shape play; the dead zone is applied
+  // before the readings a demo records.
+  EXPECT_EQ(DemoSettingsText(TGameOptions()), "window = 1280x720\nfullscreen = true\nsensitivity = 8\ninvert-mouse = "
+                                              "false\nmouse = warp\npad = true\npad-look-speed = 150\n");
   TGameOptions back;
   ReadSettingsText(DemoSettingsText(o), "demo", back);
   EXPECT_TRUE(back.Windowed);
@@ -259,6 +277,9 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   EXPECT_EQ(back.WindowHeight, 600);
   EXPECT_EQ(back.Sensitivity, o.Sensitivity);
   EXPECT_TRUE(back.InvertMouse);
+  EXPECT_TRUE(back.RelativeMouse);
+  EXPECT_FALSE(back.Pad);
+  EXPECT_EQ(back.PadLookSpeed, o.PadLookSpeed);
 }
 
 TEST(Options, ProgramOptionsAreTakenBeforeTheSettingsFile) {
@@ -349,9 +370,13 @@ TEST(OptionTable, HelpListsEveryOptionWithItsTextInOneColumn) {
     EXPECT_EQ(line, "  " + synopsis + std::string(22 - std::min<size_t>(synopsis.size(), 21), ' ') + row.Help);
   }
   // The tightest line and the shared one, as they have always printed.
-  EXPECT_NE(usage.find("\n  --mouse warp|relative re-centre the cursor (default) or use relative mode\n"),
+  EXPECT_NE(usage.find("\n  --mouse warp|relative re-centre the cursor (default) or turn by every pixel of relative "
+                       "motion\n"),
             std::string::npos);
   EXPECT_NE(usage.find("\n  --help, --version\n"), std::string::npos);
+  // The keys as well, the new ones among them.
+  for (const char* key : {"W, A, S, D walk", "P or Pause pauses", "F5 quick", "Alt+Enter", "Start pauses"})
+    EXPECT_NE(usage.find(key), std::string::npos) << key;
 }
 
 TEST(OptionTable, TheReadmeOptionsTableListsEveryRowInOrderWithItsKeyAndDefault) {

@@ -26,6 +26,7 @@
 #include "state/StateTable.h"
 #include "support/CloseForm.h"
 #include "support/TempDir.h"
+#include "world/Crc32.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -113,6 +114,14 @@ TEST(DemoFile, RoundTripsAndRefusesEveryDamageAndPlaysTheWholeTurnsOfACutOne) {
   EXPECT_THROW(ParseDemo(bytes + "x", "t.demo"), TDemoError) << "bytes after the end";
 }
 
+// The same demo with version 1 in its header and the checksum made anew.
+std::string Version1(std::string bytes) {
+  bytes[8] = 1;
+  const uint32_t crc = Crc32(bytes.data(), bytes.size() - 4);
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+  return bytes;
+}
+
 TEST(DemoFile, NamesTheFault) {
   std::string bytes = DemoBytes(SmallDemo());
   auto with = [](TDemoRecord r, size_t count = 1) {
@@ -126,7 +135,9 @@ TEST(DemoFile, NamesTheFault) {
     const char* Error;
   } cases[] = {
       {"PNG\r\n", "t.demo: not a demo"},
-      {bytes.substr(0, 8) + std::string("\x02\0\0\0", 4) + bytes.substr(12), "demo format version 2"},
+      {bytes.substr(0, 8) + std::string("\x03\0\0\0", 4) + bytes.substr(12),
+       "demo format version 3; this game plays versions 1 to 2"},
+      {bytes.substr(0, 8) + std::string("\0\0\0\0", 4) + bytes.substr(12), "demo format version 0"},
       {bytes.substr(0, 24) + std::string("\xff\xff\0\0", 4) + bytes.substr(28), "settings of 65535 bytes"},
       {bytes.substr(0, 30), "truncated demo"},
       {bytes.substr(0, bytes.size() - 4) + "abcd", "checksum mismatch"},
@@ -136,6 +147,11 @@ TEST(DemoFile, NamesTheFault) {
       {with({TDemoTag::Screen, 0, 0, 0, 1920, -1}), "screen size 1920 x -1"},
       {with({TDemoTag::Window, 0, 0, 0, INT32_MIN, 0, 16385, 600}), "window size 16385 x 600"},
       {with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn), "more than 256 key and close events in turn 1"},
+      // A stick the platform never gives, and the controller's record in a
+      // demo of the version before it.
+      {with({TDemoTag::Pad, 0, 0, 0, 32768, 0}), "controller stick 32768, 0 at byte"},
+      {with({TDemoTag::Pad, 0, 0, 0, 0, -32768}), "controller stick 0, -32768"},
+      {Version1(with({TDemoTag::Pad, 0, 0, 0, 5, 5})), "unknown record type 13"},
   };
   for (const auto& c : cases) {
     try {
@@ -145,8 +161,10 @@ TEST(DemoFile, NamesTheFault) {
       EXPECT_NE(std::string(e.what()).find(c.Error), std::string::npos) << e.what();
     }
   }
-  // At the limits: accepted.
+  // At the limits: accepted; and a demo of version 1 still is.
   EXPECT_NO_THROW(ParseDemo(with({TDemoTag::Screen, 0, 0, 0, MaxWindowSide, 0}), "t.demo"));
+  EXPECT_NO_THROW(ParseDemo(with({TDemoTag::Pad, 0, 0, 0, -32767, 32767}), "t.demo"));
+  EXPECT_NO_THROW(ParseDemo(Version1(bytes), "t.demo"));
   // Turn 1 holds two events of its own.
   EXPECT_NO_THROW(ParseDemo(with({TDemoTag::KeyDown, 0, VK_RETURN}, MaxEventsPerTurn - 2), "t.demo"));
   EXPECT_THROW(ReadDemo("/nonexistent.demo"), TDemoError);
@@ -352,10 +370,15 @@ TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
 #endif
 
 // A session through the game's own start-up and loop on the scripted
-// backend, recorded: the cursor moves 20 pixels right and 20 down between
-// the first four frames (staying inside the re-centring band), W is held for a while, Escape ends it. Returns the game's state
-// dump at the end.
-std::string RecordSession(const std::string& path, const TGameOptions& options) {
+// backend, recorded: the cursor moves step pixels right and down between
+// the first four frames (20 stays inside the re-centring band), W is held
+// for a while, Escape ends it. With pauseSeconds, P pauses the game while
+// W is held, for that many turns of a second each (the mouse moving), and P
+// resumes it so that the frames' times are those of the session without the
+// pause. With stick, the controller's look stick is held there for frames 5
+// to 14. Returns the game's state dump at the end.
+std::string RecordSession(const std::string& path, const TGameOptions& options, int32_t step = 20, int pauseSeconds = 0,
+                          TPoint stick = {}) {
   ResetGameState();
   auto owned = std::make_unique<TScriptedPlatform>();
   TScriptedPlatform& p = *owned;
@@ -379,12 +402,30 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
       p.QueueKeyDown(VK_W);
     }
     if (frame == 30) p.Hold(VK_W, false);
+    p.PadStick = frame >= 5 && frame < 15 ? stick : TPoint{};
     if (frame > 0 && frame < 4) {
-      p.Cursor.X += 20;
-      p.Cursor.Y += 20;
+      p.Cursor.X += step;
+      p.Cursor.Y += step;
     }
     p.AdvanceMicroseconds(16667);
+    if (frame == 20 && pauseSeconds > 0) {
+      // The press takes this frame's turn (no frame runs in it); the frame
+      // follows in the turn of the press that resumes, at the same moment.
+      p.Hold(VK_P, true);
+      p.QueueKeyDown(VK_P);
+      Application.ProcessOnce(true);
+      p.QueueKeyDown(VK_P); // auto-repeat
+      for (int i = 0; i < pauseSeconds; ++i) {
+        if (i == 1) p.Hold(VK_P, false);
+        p.AdvanceMs(1000);
+        p.Cursor.X += 50;
+        Application.ProcessOnce(true);
+      }
+      p.Hold(VK_P, true);
+      p.QueueKeyDown(VK_P);
+    }
     Application.ProcessOnce(true);
+    if (frame == 20) p.Hold(VK_P, false);
   }
   p.Hold(VK_ESCAPE, true);
   p.QueueKeyDown(VK_ESCAPE);
@@ -424,7 +465,15 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
     double Sensitivity;
     bool Invert;
     bool Windowed;
-  } cases[] = {{8, false, false}, {4, false, false}, {8, true, false}, {2.5, true, true}};
+    bool Relative = false;
+    int32_t Step = 20;
+  } cases[] = {{8, false, false},
+               {4, false, false},
+               {8, true, false},
+               {2.5, true, true},
+               // Far past the band: the relative mouse still counts every pixel.
+               {8, false, false, true, 300},
+               {16, true, true, true, 300}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Sensitivity);
     SCOPED_TRACE(c.Invert);
@@ -434,8 +483,9 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
     o.Windowed = c.Windowed;
     o.WindowWidth = 800;
     o.WindowHeight = 600;
+    o.RelativeMouse = c.Relative;
     const std::string demo = tmp.File("s.demo");
-    const std::string recorded = RecordSession(demo, o);
+    const std::string recorded = RecordSession(demo, o, c.Step);
     int status = -1;
     std::string err;
     const std::string replayed = Replay(demo, tmp, status, err);
@@ -445,17 +495,46 @@ TEST(DemoReplay, ReplaysToTheRecordedStateWithItsSensitivityAndInversion) {
                                                        recorded.end()).first - replayed.begin()
                                       << " of " << recorded.size();
     // The first frame measures from (0, 0) to the cursor the start-up put in
-    // the middle of the screen; three frames then add 20 pixels each way.
+    // the middle of the screen; three frames then add a step each way.
     const double sign = c.Invert ? -1 : 1;
     double expectedYaw = 960 / c.Sensitivity, pitch = std::clamp(sign * 540 / c.Sensitivity, -80.0, 80.0);
     for (int i = 0; i < 3; ++i) {
-      expectedYaw += 20 / c.Sensitivity;
-      pitch = std::clamp(pitch + sign * 20 / c.Sensitivity, -80.0, 80.0);
+      expectedYaw += c.Step / c.Sensitivity;
+      pitch = std::clamp(pitch + sign * c.Step / c.Sensitivity, -80.0, 80.0);
     }
     EXPECT_EQ(Field(replayed, "MouseYaw"), expectedYaw);
     EXPECT_EQ(Field(replayed, "MousePitch"), pitch);
     EXPECT_NE(Field(replayed, "PlayerX"), 0) << "W walked the player";
   }
+}
+
+TEST(DemoReplay, APauseReplaysAndChangesNothingButTheTimeItTook) {
+  TTempDir tmp;
+  const std::string plain = RecordSession(tmp.File("plain.demo"), TGameOptions());
+  const std::string demo = tmp.File("paused.demo");
+  const std::string paused = RecordSession(demo, TGameOptions(), 20, 5);
+  // Five seconds of pause, the mouse moving all the while, and the game
+  // ends as if there had been none: the same ticks, walk and view.
+  EXPECT_TRUE(paused == plain) << paused << "\n" << plain;
+  int status = -1;
+  std::string err;
+  EXPECT_TRUE(Replay(demo, tmp, status, err) == paused) << err;
+  EXPECT_EQ(status, 0) << err;
+}
+
+TEST(DemoReplay, TheControllersLookStickIsRecordedAndReplays) {
+  TTempDir tmp;
+  const std::string plain = RecordSession(tmp.File("plain.demo"), TGameOptions());
+  const std::string demo = tmp.File("pad.demo");
+  const std::string looked = RecordSession(demo, TGameOptions(), 20, 0, {32767, -16000});
+  // Ten frames of about 16.667 ms at full deflection: 25 degrees to the
+  // right, give or take the clock's 10-microsecond units.
+  EXPECT_NEAR(Field(looked, "MouseYaw") - Field(plain, "MouseYaw"), 25, 0.01);
+  EXPECT_LT(Field(looked, "MousePitch"), Field(plain, "MousePitch"));
+  int status = -1;
+  std::string err;
+  EXPECT_TRUE(Replay(demo, tmp, status, err) == looked) << err;
+  EXPECT_EQ(status, 0) << err;
 }
 
 TEST(DemoReplay, ADemoOfOtherDataIsRefused) {

@@ -1,0 +1,76 @@
+// Mouse look in the real window under real X input: the relative mouse turns
+// the view by every pixel of a flick, and in either mode neither Alt+Enter,
+// a moved window nor motion made while the game was in the background turns
+// it. The game's own state dump at the end says how far it turned.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "support/Processes.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string GamePath = VRESK_BIN_DIR "/vresk";
+
+double MouseYawIn(const std::string& dump) {
+  const size_t at = dump.find("\"MouseYaw\":");
+  return at == std::string::npos ? -1e9 : std::stod(dump.substr(at + 11));
+}
+
+TEST(GameMouse, TheRelativeMouseLosesNothingAndNoModeJumpsOnWindowChangesOrFocus) {
+  struct {
+    const char* Mode;
+    double Yaw; // at the end
+  } cases[] = {
+      // The first frame's 120 degrees (from (0, 0) to the middle of the
+      // screen), the flick of 720 pixels and 8 pixels at the end. The warp
+      // mode loses part of the flick to its re-centring band, as written.
+      {"relative", 120 + 90 + 1},
+      {"warp", 120 + 101 / 8.0 + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    TXServer x;
+    ASSERT_TRUE(x.Ready());
+    TTempDir tmp;
+    std::vector<std::string> env = EnvironmentFor(x.Display);
+    env.push_back("XDG_CONFIG_HOME=" + tmp.File("config"));
+    const std::string demo = tmp.File("mouse.demo");
+    TProcess game({GamePath, "--mouse", c.Mode, "--record", demo}, env, tmp.File("out"), tmp.File("err"));
+    const std::string id = WaitForWindow(x, game, "Vresk 3");
+    ASSERT_FALSE(id.empty()) << ReadText(tmp.File("err"));
+    std::this_thread::sleep_for(700ms);
+    x.Shell("xdotool mousemove_relative -- 720 0");
+    std::this_thread::sleep_for(300ms);
+    // Alt+Enter, then the window moved: the pointer stays where it is.
+    x.Shell("xdotool key alt+Return");
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until &&
+           x.Shell("xdotool getwindowgeometry " + id).find("1280x720") == std::string::npos)
+      std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(300ms);
+    x.Shell("xdotool windowmove " + id + " 100 100");
+    std::this_thread::sleep_for(400ms);
+    // In the background (the focus on the root window) the mouse moves.
+    const std::string root = x.Shell("xwininfo -root | awk '/Window id/ {print $4}'");
+    x.Shell("xdotool windowfocus " + root);
+    std::this_thread::sleep_for(300ms);
+    x.Shell("xdotool mousemove_relative -- 300 -100");
+    std::this_thread::sleep_for(300ms);
+    x.Shell("xdotool windowfocus " + id);
+    std::this_thread::sleep_for(400ms);
+    x.Shell("xdotool mousemove_relative -- 8 0");
+    std::this_thread::sleep_for(300ms);
+    x.Shell("xdotool key Escape");
+    ASSERT_TRUE(game.WaitFor(10s));
+    ASSERT_EQ(game.ExitStatus(), 0) << ReadText(tmp.File("err"));
+    EXPECT_EQ(MouseYawIn(ReadText(demo + ".state")), c.Yaw);
+  }
+}
+
+} // namespace
