@@ -17,6 +17,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "render/ScaledView.h"
 
 std::string CornerNotice;
 
@@ -39,6 +40,7 @@ void TForm1::FrameLoop(bool& done) {
       DrawCornerText(CornerNotice);
     else if (ShowFrameCounter)
       DrawFrameCounter();
+    FinishPicture();
     ScreenshotBeforePresent();
     PresentFrame();
   }

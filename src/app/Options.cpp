@@ -3,6 +3,7 @@
 #include "app/Options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -39,6 +40,15 @@ const char* const OptionsUsage =
     "  --sensitivity P       mouse pixels per degree of turn (default 8)\n"
     "  --invert-mouse        moving the mouse up looks down\n"
     "  --mouse warp|relative re-centre the cursor (default) or use relative mode\n"
+    "  --crosshair dot|cross|none  the aiming point (default: dot)\n"
+    "  --crosshair-size N    its size in pixels (0, default: 2 for the dot, 16 for the cross)\n"
+    "  --crosshair-color RRGGBB  its colour in hex (default 000000, black)\n"
+    "  --fov DEGREES         vertical field of view, 40 to 110 (default 60)\n"
+    "  --brightness G        gamma of the picture, 0.25 to 4; above 1 is brighter (default 1)\n"
+    "  --render-scale S      draw the 3D view at S times the window's size, 0.25 to 1\n"
+    "                        (default 1), scaled up with --render-filter linear|nearest\n"
+    "                        (default linear)\n"
+    "  --hud-scale S         size of the health, title and corner text, 0.25 to 4 (default 1)\n"
     "  --vsync               wait for the display's refresh when presenting\n"
     "  --max-fps N           at most N frames per second (0: no cap, default)\n"
     "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
@@ -97,6 +107,29 @@ bool Truth(const std::string& text, bool& out) {
   return false;
 }
 
+bool Decimal(const std::string& text, double min, double max, double& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+  if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+// Six hex digits, RRGGBB (no '#': it starts a comment in the settings file).
+bool HexColour(const std::string& text, uint8_t (&rgb)[3]) {
+  if (text.size() != 6) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long v = std::strtoul(text.c_str(), nullptr, 16);
+  rgb[0] = static_cast<uint8_t>(v >> 16);
+  rgb[1] = static_cast<uint8_t>(v >> 8);
+  rgb[2] = static_cast<uint8_t>(v);
+  return true;
+}
+
+const char* const CrosshairNames[] = {"dot", "cross", "none"};
+
 bool WindowSize(const std::string& text, int32_t& w, int32_t& h) {
   size_t x = text.find('x');
   int64_t a = 0, b = 0;
@@ -128,12 +161,7 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
     if (!WholeNumber(value, 0, 63, n)) bad("a monitor number from 0");
     o.Display = static_cast<int32_t>(n);
   } else if (key == "sensitivity") {
-    char* end = nullptr;
-    errno = 0;
-    double v = value.empty() ? 0 : std::strtod(value.c_str(), &end);
-    if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0.01 || v > 10000)
-      bad("pixels per degree, from 0.01 to 10000");
-    o.Sensitivity = v;
+    if (!Decimal(value, 0.01, 10000, o.Sensitivity)) bad("pixels per degree, from 0.01 to 10000");
   } else if (key == "invert-mouse") {
     if (!Truth(value, flag)) bad("true or false");
     o.InvertMouse = flag;
@@ -144,6 +172,31 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
       o.RelativeMouse = false;
     else
       bad("warp or relative");
+  } else if (key == "crosshair") {
+    size_t k = 0;
+    while (k < 3 && value != CrosshairNames[k]) ++k;
+    if (k == 3) bad("dot, cross or none");
+    o.View.Crosshair = static_cast<TCrosshairShape>(k);
+  } else if (key == "crosshair-size") {
+    if (!WholeNumber(value, 0, MaxCrosshairSize, n)) bad("pixels from 1 to 64, or 0 for the shape's own size");
+    o.View.CrosshairSize = static_cast<int32_t>(n);
+  } else if (key == "crosshair-color") {
+    if (!HexColour(value, o.View.CrosshairColor)) bad("six hex digits RRGGBB, e.g. ffffff for white");
+  } else if (key == "fov") {
+    if (!Decimal(value, MinFieldOfView, MaxFieldOfView, o.View.FieldOfView)) bad("degrees from 40 to 110");
+  } else if (key == "brightness") {
+    if (!Decimal(value, MinBrightness, MaxBrightness, o.View.Brightness)) bad("a gamma from 0.25 to 4");
+  } else if (key == "render-scale") {
+    if (!Decimal(value, MinRenderScale, MaxRenderScale, o.View.RenderScale)) bad("from 0.25 to 1");
+  } else if (key == "render-filter") {
+    if (value == "linear")
+      o.View.RenderScaleLinear = true;
+    else if (value == "nearest")
+      o.View.RenderScaleLinear = false;
+    else
+      bad("linear or nearest");
+  } else if (key == "hud-scale") {
+    if (!Decimal(value, MinHudScale, MaxHudScale, o.View.HudScale)) bad("from 0.25 to 4");
   } else if (key == "vsync") {
     if (!Truth(value, flag)) bad("true or false");
     o.VSync = flag;
@@ -170,7 +223,8 @@ bool IsFlag(const std::string& key) {
 
 bool TakesValue(const std::string& key) {
   return key == "window" || key == "display" || key == "sensitivity" || key == "mouse" || key == "max-fps" ||
-         key == "data";
+         key == "data" || key == "crosshair" || key == "crosshair-size" || key == "crosshair-color" || key == "fov" ||
+         key == "brightness" || key == "render-scale" || key == "render-filter" || key == "hud-scale";
 }
 
 } // namespace
@@ -316,6 +370,7 @@ void ApplyViewOptions(const TGameOptions& options) {
   ActiveOptions = options;
   MouseSensitivity = options.Sensitivity;
   InvertMouse = options.InvertMouse;
+  ViewSettings = options.View;
   if (options.Windowed && Form1) PlaceWindow(true);
 }
 
@@ -369,9 +424,20 @@ void InstallHotKeys() {
 }
 
 std::string DemoSettingsText(const TGameOptions& o) {
-  char text[160];
-  std::snprintf(text, sizeof text, "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n",
+  char text[640];
+  const TViewSettings& v = o.View;
+  std::snprintf(text, sizeof text,
+                "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n"
+                "crosshair = %s\ncrosshair-size = %d\ncrosshair-color = %02x%02x%02x\nfov = %.17g\n"
+                "brightness = %.17g\nrender-scale = %.17g\nrender-filter = %s\nhud-scale = %.17g\n",
                 o.WindowWidth, o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity,
-                o.InvertMouse ? "true" : "false");
+                o.InvertMouse ? "true" : "false", CrosshairNames[static_cast<size_t>(v.Crosshair)], v.CrosshairSize,
+                v.CrosshairColor[0], v.CrosshairColor[1], v.CrosshairColor[2], v.FieldOfView, v.Brightness,
+                v.RenderScale, v.RenderScaleLinear ? "linear" : "nearest", v.HudScale);
   return text;
+}
+
+void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options) {
+  options.View = TViewSettings{};
+  ReadSettingsText(text, fileName, options);
 }

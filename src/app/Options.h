@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "render/ViewSettings.h"
+
 enum class TRunMode { Play, Record, PlayDemo, TimeDemo };
 
 struct TGameOptions {
@@ -22,6 +24,10 @@ struct TGameOptions {
   double Sensitivity = 8; // pixels of cursor movement per degree
   bool InvertMouse = false;
   bool RelativeMouse = false; // SDL relative mode instead of re-centring
+
+  // The picture: aiming point, field of view, brightness, render scale, HUD
+  // scale (render/ViewSettings.h).
+  TViewSettings View;
 
   bool VSync = false;
   int32_t MaxFps = 0; // 0: no cap
@@ -88,8 +94,9 @@ void FollowWindow();
 extern TGameOptions ActiveOptions;
 
 // Applies the view options to the main form once start-up has run: the
-// window mode and size, mouse sensitivity and inversion. The game and the
-// demo replay call it at the same point, so that both read the same inputs.
+// window mode and size, mouse sensitivity and inversion, and the picture's
+// settings. The game and the demo replay call it at the same point, so that
+// both read the same inputs.
 void ApplyViewOptions(const TGameOptions& options);
 
 // Alt+Enter: between the screen cover and a normal window.
@@ -106,5 +113,10 @@ void HandleHotKey(int vk);
 void InstallHotKeys();
 
 // The options a demo carries so that it plays as it was recorded (window
-// mode and size, sensitivity, inversion), as settings-file lines.
+// mode and size, sensitivity, inversion, the picture's settings), as
+// settings-file lines.
 std::string DemoSettingsText(const TGameOptions& options);
+// Reads a demo's settings over the player's options. The picture's settings
+// go back to their defaults first: a demo recorded before they existed was
+// recorded with the defaults, and carries none of them.
+void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options);

@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
                          "/data differs from the one the demo was made on)");
       // The demo's own options shape play; the rest (display, pacing, the
       // counter) stay the player's.
-      ReadSettingsText(demo.Header.Settings, options.DemoFile + " (its settings)", options);
+      ReadDemoSettings(demo.Header.Settings, options.DemoFile + " (its settings)", options);
       if (demo.Cut) std::fprintf(stderr, "vresk: %s\n", Printable(demo.Warning, std::string::npos).c_str());
       seed = demo.Header.Seed;
       auto p = std::make_unique<TDemoPlayer>(std::move(backend), std::move(demo));

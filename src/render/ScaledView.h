@@ -1,0 +1,25 @@
+// Where the frame is drawn. By default the main view and the overlay go
+// straight into the window's back buffer. With a render scale below 1 the
+// main view goes into a smaller framebuffer that is scaled up into the
+// picture after the 3D stages, so that the overlay is drawn at the window's
+// resolution. With a brightness other than 1 the picture itself is a
+// framebuffer of the window's size, which FinishPicture draws into the back
+// buffer through the brightness curve.
+#pragma once
+
+#include <cstdint>
+
+// Binds the framebuffer the main view is drawn into and gives its size in
+// pixels (the window's, unless the render scale makes it smaller).
+void BeginMainViewTarget(int32_t& width, int32_t& height);
+// After the 3D stages: the scaled main view into the picture, and the
+// viewport of the whole window for the overlay. Nothing without a scale.
+void EndMainViewTarget();
+// After the last overlay, before the screenshot and the swap: the picture
+// into the back buffer, through the brightness curve. Nothing without a
+// brightness.
+void FinishPicture();
+
+// The size of the scaled main view for a window of this size: each side
+// times the render scale, rounded, at least 1.
+int32_t ScaledSide(int32_t side, double scale);
