@@ -23,6 +23,7 @@ struct TTarget {
 
 TTarget Scaled, Picture;
 bool ScaledBound = false, PictureBound = false;
+bool BrightenInPlace = false; // FinishPicture applies the curve to the back buffer
 
 void Free(TTarget& t) {
   const TFramebufferGL& gl = FramebufferGL;
@@ -100,11 +101,12 @@ int32_t ScaledSide(int32_t side, double scale) {
 void BeginMainViewTarget(int32_t& width, int32_t& height) {
   width = ViewWidth;
   height = ViewHeight;
-  ScaledBound = PictureBound = false;
+  ScaledBound = PictureBound = BrightenInPlace = false;
   const TViewSettings& v = ViewSettings;
   if (v.Brightness != 1) {
-    PictureBound = BrightnessPassUsable() && Ready(Picture, ViewWidth, ViewHeight, true);
-    if (!PictureBound)
+    BrightenInPlace = BrightnessInPlaceUsable();
+    PictureBound = !BrightenInPlace && BrightnessFromTextureUsable() && Ready(Picture, ViewWidth, ViewHeight, true);
+    if (!BrightenInPlace && !PictureBound)
       Unavailable(BrightnessSaid, "the brightness needs OpenGL 2.0 and framebuffer objects, which this driver "
                                   "does not give; the picture is shown as it is");
   }
@@ -136,6 +138,11 @@ void EndMainViewTarget() {
 }
 
 void FinishPicture() {
+  if (BrightenInPlace) {
+    BrightenInPlace = false;
+    ApplyBrightnessInPlace(ViewWidth, ViewHeight, ViewSettings.Brightness);
+    return;
+  }
   if (!PictureBound) return;
   PictureBound = false;
   const TFramebufferGL& gl = FramebufferGL;

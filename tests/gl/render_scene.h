@@ -113,6 +113,7 @@ protected:
   void SetUp() override {
     ResetGameState();
     ResetViewSettings();
+    ResetRenderShortcuts();
     ViewWidth = 1920;
     ViewHeight = 1080;
     PlayerHealth = 100;

@@ -151,6 +151,32 @@ TEST_F(RenderScaled, LinearScalingBlendsAcrossEdgesAndNearestDoesNot) {
   EXPECT_GT(blended(true), 20);
 }
 
+TEST_F(RenderScaled, EachWayOfTheCurveBendsThePlainPicture) {
+  ASSERT_TRUE(BrightnessFromTextureUsable());
+  if (!BrightnessInPlaceUsable()) GTEST_SKIP() << "this driver cannot read the pixel a fragment program writes";
+  RenderFrame();
+  const std::vector<uint8_t> plain = Frame();
+  // In place the curve works on the very pixels of the plain frame. Through a
+  // texture the scene is rasterised into a framebuffer object, which the
+  // driver may do a hair differently from the window (a pixel here and there
+  // along an edge).
+  struct TCase {
+    bool InPlace;
+    size_t MostOff;
+  } cases[] = {{true, 0}, {false, 1920 * 1080 / 10000}};
+  ViewSettings.Brightness = 1.7;
+  for (const TCase& c : cases) {
+    RenderShortcuts.BrightnessInPlace = c.InPlace;
+    DrawFrame();
+    const std::vector<uint8_t> bent = Frame();
+    size_t off = 0;
+    for (size_t i = 0; i < bent.size(); i += 4)
+      off += bent[i] != BrightnessCurve(1.7, plain[i]) || bent[i + 1] != BrightnessCurve(1.7, plain[i + 1]) ||
+             bent[i + 2] != BrightnessCurve(1.7, plain[i + 2]);
+    EXPECT_LE(off, c.MostOff) << (c.InPlace ? "in place" : "through a texture");
+  }
+}
+
 TEST_F(RenderView, AtThreeQuartersTheViewKeepsItsPlaceInTheWindow) {
   WallToTheLeft({0, 255, 0, 255});
   ViewSettings.RenderScale = 0.75;
@@ -175,18 +201,23 @@ protected:
   static int Column(int k) { return int(ScreenX(k - 2.5, 5)); }
 };
 
+// Both ways of applying the curve, in place and through a texture.
+constexpr bool CurveWays[] = {true, false};
+
 TEST_F(RenderBright, EveryPresentedChannelGoesThroughTheCurveTheOverlayToo) {
-  for (double brightness : {2.0, 0.5, 1.0}) {
-    ViewSettings.Brightness = brightness;
-    DrawFrame();
-    for (int k = 0; k < 6; ++k) {
-      const int want = BrightnessCurve(brightness, Greys[k]);
-      EXPECT_TRUE(Near(Pixel(Column(k), 700), {want, want, want}, 1))
-          << "grey " << int(Greys[k]) << " at brightness " << brightness;
+  for (bool inPlace : CurveWays)
+    for (double brightness : {2.0, 0.5, 1.0, 3.0}) {
+      RenderShortcuts.BrightnessInPlace = inPlace;
+      ViewSettings.Brightness = brightness;
+      DrawFrame();
+      const std::string what = (inPlace ? "in place at " : "through a texture at ") + std::to_string(brightness);
+      for (int k = 0; k < 6; ++k) {
+        const int want = BrightnessCurve(brightness, Greys[k]);
+        EXPECT_TRUE(Near(Pixel(Column(k), 700), {want, want, want}, 0)) << "grey " << int(Greys[k]) << ", " << what;
+      }
+      // The health's red over the walls: the overlay is bent too.
+      EXPECT_TRUE(Near(Pixel(71, 37), {255, 0, 0}, 0)) << what;
     }
-    // The health's red over the walls.
-    EXPECT_TRUE(Near(Pixel(71, 37), {255, 0, 0}, 1)) << brightness;
-  }
   EXPECT_EQ(BrightnessCurve(2, 64), 128);
   EXPECT_EQ(BrightnessCurve(0.5, 128), 64);
   EXPECT_EQ(BrightnessCurve(1, 77), 77);
@@ -196,23 +227,34 @@ TEST_F(RenderBright, TheCurveIsAppliedOnceAFrameAndLeavesNothingBehind) {
   CameraYaw = 10;
   RenderFrame();
   const std::vector<uint8_t> plain = Frame();
-  ViewSettings.Brightness = 1.7;
-  ViewSettings.RenderScale = 0.5;
-  DrawFrame();
-  const std::vector<uint8_t> first = Frame();
-  DrawFrame();
-  EXPECT_TRUE(Frame() == first) << "the second bright frame differs from the first";
-  // Back to the defaults: the frame is the plain one again, pixel for pixel.
-  ResetViewSettings();
-  DrawFrame();
-  EXPECT_TRUE(Frame() == plain);
-  GLint unit = 0, program = 0, framebuffer = -1;
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-  EXPECT_EQ(unit, GL_TEXTURE0);
-  EXPECT_EQ(program, 0);
-  EXPECT_EQ(framebuffer, 0);
+  for (bool inPlace : CurveWays) {
+    const char* what = inPlace ? "in place" : "through a texture";
+    RenderShortcuts.BrightnessInPlace = inPlace;
+    for (double scale : {1.0, 0.5}) {
+      ViewSettings.Brightness = 1.7;
+      ViewSettings.RenderScale = scale;
+      DrawFrame();
+      const std::vector<uint8_t> first = Frame();
+      DrawFrame();
+      EXPECT_TRUE(Frame() == first) << "the second bright frame differs from the first, " << what;
+      // Back to the defaults: the frame is the plain one again, pixel for
+      // pixel, and GL is as the frame left it.
+      ResetViewSettings();
+      DrawFrame();
+      EXPECT_TRUE(Frame() == plain) << what << ", scale " << scale;
+      GLint unit = 0, program = 0, framebuffer = -1, texture = -1;
+      glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+      glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+      glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+      EXPECT_EQ(unit, GL_TEXTURE0) << what;
+      EXPECT_EQ(program, 0) << what;
+      EXPECT_EQ(framebuffer, 0) << what;
+      ShaderGL.ActiveTexture(GL_TEXTURE1);
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+      ShaderGL.ActiveTexture(GL_TEXTURE0);
+      EXPECT_EQ(texture, 0) << what;
+    }
+  }
 }
 
 class RenderCrosshair : public RenderTest {};
