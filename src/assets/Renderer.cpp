@@ -37,10 +37,9 @@ TFramebufferGL LoadFramebufferGL() {
   LoadEntry(g.BindRenderbuffer, "glBindRenderbuffer");
   LoadEntry(g.RenderbufferStorage, "glRenderbufferStorage");
   LoadEntry(g.FramebufferTexture2D, "glFramebufferTexture2D");
-  LoadEntry(g.BlitFramebuffer, "glBlitFramebuffer");
   g.Objects = g.GenFramebuffers && g.DeleteFramebuffers && g.BindFramebuffer && g.IsFramebuffer &&
               g.FramebufferRenderbuffer && g.CheckFramebufferStatus && g.GenRenderbuffers && g.DeleteRenderbuffers &&
-              g.BindRenderbuffer && g.RenderbufferStorage && g.FramebufferTexture2D && g.BlitFramebuffer;
+              g.BindRenderbuffer && g.RenderbufferStorage && g.FramebufferTexture2D;
   if (!HasGLExtension("GL_ARB_clip_control") || !HasGLExtension("GL_ARB_sync")) return g;
   LoadEntry(g.ClipControl, "glClipControl");
   LoadEntry(g.FenceSync, "glFenceSync");

@@ -27,7 +27,6 @@ struct TFramebufferGL {
   PFNGLBINDRENDERBUFFERPROC BindRenderbuffer = nullptr;
   PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
   PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D = nullptr;
-  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
   PFNGLCLIPCONTROLPROC ClipControl = nullptr;
   PFNGLFENCESYNCPROC FenceSync = nullptr;
   PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;

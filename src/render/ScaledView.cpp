@@ -13,12 +13,11 @@
 
 namespace {
 
+// A framebuffer object with a colour texture and a depth renderbuffer.
 struct TTarget {
   uint64_t Serial = 0; // the context the names belong to
   int32_t Width = 0, Height = 0;
-  GLuint Framebuffer = 0, Depth = 0;
-  GLuint Colour = 0; // a texture for the picture, a renderbuffer for the scaled view
-  bool Texture = false;
+  GLuint Framebuffer = 0, Colour = 0, Depth = 0;
 };
 
 TTarget Scaled, Picture;
@@ -32,46 +31,75 @@ void Free(TTarget& t) {
   if (t.Serial == GLContextSerial) {
     if (t.Framebuffer) gl.DeleteFramebuffers(1, &t.Framebuffer);
     if (t.Depth) gl.DeleteRenderbuffers(1, &t.Depth);
-    if (t.Colour && t.Texture) glDeleteTextures(1, &t.Colour);
-    if (t.Colour && !t.Texture) gl.DeleteRenderbuffers(1, &t.Colour);
+    if (t.Colour) glDeleteTextures(1, &t.Colour);
   }
   t = {};
 }
 
-bool Ready(TTarget& t, int32_t width, int32_t height, bool texture) {
+// The colour texture drawn over the whole viewport with the filter, by the
+// fixed stages (the colour white under GL_MODULATE leaves every texel as it
+// is), every state put back.
+void DrawOverViewport(GLuint texture, bool linear) {
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glColor4f(1, 1, 1, 1);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
+}
+
+bool Ready(TTarget& t, int32_t width, int32_t height) {
   const TFramebufferGL& gl = FramebufferGL;
   if (!gl.Objects || width <= 0 || height <= 0) return false;
   if (t.Framebuffer && t.Serial == GLContextSerial && t.Width == width && t.Height == height) return true;
   Free(t);
-  GLint largest = 0;
-  glGetIntegerv(texture ? GL_MAX_TEXTURE_SIZE : GL_MAX_RENDERBUFFER_SIZE, &largest);
-  if (width > largest || height > largest) return false;
+  GLint largest = 0, largestBuffer = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largestBuffer);
+  if (width > std::min(largest, largestBuffer) || height > std::min(largest, largestBuffer)) return false;
   t.Serial = GLContextSerial;
   t.Width = width;
   t.Height = height;
-  t.Texture = texture;
   gl.GenFramebuffers(1, &t.Framebuffer);
   gl.GenRenderbuffers(1, &t.Depth);
   gl.BindRenderbuffer(GL_RENDERBUFFER, t.Depth);
   gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
   gl.BindFramebuffer(GL_FRAMEBUFFER, t.Framebuffer);
-  if (texture) {
-    glPushAttrib(GL_TEXTURE_BIT);
-    glGenTextures(1, &t.Colour);
-    glBindTexture(GL_TEXTURE_2D, t.Colour);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glPopAttrib();
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Colour, 0);
-  } else {
-    gl.GenRenderbuffers(1, &t.Colour);
-    gl.BindRenderbuffer(GL_RENDERBUFFER, t.Colour);
-    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Colour);
-  }
+  glPushAttrib(GL_TEXTURE_BIT);
+  glGenTextures(1, &t.Colour);
+  glBindTexture(GL_TEXTURE_2D, t.Colour);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glPopAttrib();
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.Colour, 0);
   gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
   const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -105,14 +133,14 @@ void BeginMainViewTarget(int32_t& width, int32_t& height) {
   const TViewSettings& v = ViewSettings;
   if (v.Brightness != 1) {
     BrightenInPlace = BrightnessInPlaceUsable();
-    PictureBound = !BrightenInPlace && BrightnessFromTextureUsable() && Ready(Picture, ViewWidth, ViewHeight, true);
+    PictureBound = !BrightenInPlace && BrightnessFromTextureUsable() && Ready(Picture, ViewWidth, ViewHeight);
     if (!BrightenInPlace && !PictureBound)
       Unavailable(BrightnessSaid, "the brightness needs OpenGL 2.0 and framebuffer objects, which this driver "
                                   "does not give; the picture is shown as it is");
   }
   if (v.RenderScale < 1) {
     const int32_t w = ScaledSide(ViewWidth, v.RenderScale), h = ScaledSide(ViewHeight, v.RenderScale);
-    ScaledBound = Ready(Scaled, w, h, false);
+    ScaledBound = Ready(Scaled, w, h);
     if (ScaledBound) {
       FramebufferGL.BindFramebuffer(GL_FRAMEBUFFER, Scaled.Framebuffer);
       width = w;
@@ -128,13 +156,11 @@ void BeginMainViewTarget(int32_t& width, int32_t& height) {
 void EndMainViewTarget() {
   if (!ScaledBound) return;
   ScaledBound = false;
-  const TFramebufferGL& gl = FramebufferGL;
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Scaled.Framebuffer);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, PictureFramebuffer());
-  gl.BlitFramebuffer(0, 0, Scaled.Width, Scaled.Height, 0, 0, ViewWidth, ViewHeight, GL_COLOR_BUFFER_BIT,
-                     ViewSettings.RenderScaleLinear ? GL_LINEAR : GL_NEAREST);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, PictureFramebuffer());
+  // Drawn as the overlay's first quad rather than blitted: the same pixels,
+  // and a software rasteriser takes it in the overlay's pass.
+  FramebufferGL.BindFramebuffer(GL_FRAMEBUFFER, PictureFramebuffer());
   glViewport(0, 0, ViewWidth, ViewHeight);
+  DrawOverViewport(Scaled.Colour, ViewSettings.RenderScaleLinear);
 }
 
 void FinishPicture() {
@@ -148,9 +174,10 @@ void FinishPicture() {
   const TFramebufferGL& gl = FramebufferGL;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (DrawThroughBrightness(Picture.Colour, Picture.Width, Picture.Height, ViewSettings.Brightness)) return;
-  // The pass failed after all: the picture as it is.
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, Picture.Framebuffer);
-  gl.BlitFramebuffer(0, 0, Picture.Width, Picture.Height, 0, 0, Picture.Width, Picture.Height, GL_COLOR_BUFFER_BIT,
-                     GL_NEAREST);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // The pass was usable when the frame began; should it fail all the same,
+  // the picture as it is.
+  glPushAttrib(GL_VIEWPORT_BIT);
+  glViewport(0, 0, Picture.Width, Picture.Height);
+  DrawOverViewport(Picture.Colour, false);
+  glPopAttrib();
 }

@@ -1,10 +1,11 @@
 // Where the frame is drawn. By default the main view and the overlay go
 // straight into the window's back buffer. With a render scale below 1 the
-// main view goes into a smaller framebuffer that is scaled up into the
+// main view goes into a smaller framebuffer whose texture is drawn over the
 // picture after the 3D stages, so that the overlay is drawn at the window's
-// resolution. With a brightness other than 1 the picture itself is a
-// framebuffer of the window's size, which FinishPicture draws into the back
-// buffer through the brightness curve.
+// resolution. With a brightness other than 1 FinishPicture applies the curve
+// to the back buffer in place; where the driver cannot, the picture itself
+// is a framebuffer of the window's size, which FinishPicture draws into the
+// back buffer through the curve.
 #pragma once
 
 #include <cstdint>
