@@ -17,8 +17,9 @@
 // and the figures are medians over all its frames. --until ends the walk
 // early, after that much game time. --paired draws every frame in every
 // listed way in turns within one walk (at most one way reusing renders).
-// The ways scale-0.75, scale-0.5 and bright are the fast frame with the
-// render scale at 0.75 or 0.5, or the brightness at 1.5. --fresh keeps every
+// The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
+// with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
+// scale-0.5-nearest with the nearest filter), or the brightness at 1.5. --fresh keeps every
 // way from reusing renders, so that ways that differ in something else can
 // be paired.
 #include <algorithm>
@@ -62,6 +63,7 @@ struct TMode {
   const char* Name;
   bool Literal, Skip, Reuse, WorldFirst;
   double RenderScale = 1, Brightness = 1; // the player's picture options
+  bool Linear = true;
 };
 
 const TMode Modes[] = {
@@ -74,6 +76,8 @@ const TMode Modes[] = {
     // The fast frame with a render scale or a brightness.
     {"scale-0.75", false, true, true, true, 0.75},
     {"scale-0.5", false, true, true, true, 0.5},
+    {"scale-0.5-nearest", false, true, true, true, 0.5, 1, false},
+    {"scale-0.25", false, true, true, true, 0.25},
     {"bright", false, true, true, true, 1, 1.5},
 };
 
@@ -87,6 +91,7 @@ void Select(const TMode& m) {
   ResetViewSettings();
   ViewSettings.RenderScale = m.RenderScale;
   ViewSettings.Brightness = m.Brightness;
+  ViewSettings.RenderScaleLinear = m.Linear;
 }
 
 struct TRun {

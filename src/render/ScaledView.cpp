@@ -156,8 +156,8 @@ void BeginMainViewTarget(int32_t& width, int32_t& height) {
 void EndMainViewTarget() {
   if (!ScaledBound) return;
   ScaledBound = false;
-  // Drawn as the overlay's first quad rather than blitted: the same pixels,
-  // and a software rasteriser takes it in the overlay's pass.
+  // A quad of the fixed stages rather than a blit: the same pixels, and a
+  // software rasteriser spends about as much on either.
   FramebufferGL.BindFramebuffer(GL_FRAMEBUFFER, PictureFramebuffer());
   glViewport(0, 0, ViewWidth, ViewHeight);
   DrawOverViewport(Scaled.Colour, ViewSettings.RenderScaleLinear);
