@@ -19,7 +19,8 @@
 // listed way in turns within one walk (at most one way reusing renders).
 // The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
 // with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
-// scale-0.5-nearest with the nearest filter), or the brightness at 1.5. --fresh keeps every
+// scale-0.5-nearest with the nearest filter), or the brightness at 1.5
+// (bright-texture: through a texture rather than in place). --fresh keeps every
 // way from reusing renders, so that ways that differ in something else can
 // be paired.
 #include <algorithm>
@@ -64,6 +65,7 @@ struct TMode {
   bool Literal, Skip, Reuse, WorldFirst;
   double RenderScale = 1, Brightness = 1; // the player's picture options
   bool Linear = true;
+  bool CurveInPlace = true; // RenderShortcuts.BrightnessInPlace
 };
 
 const TMode Modes[] = {
@@ -79,6 +81,7 @@ const TMode Modes[] = {
     {"scale-0.5-nearest", false, true, true, true, 0.5, 1, false},
     {"scale-0.25", false, true, true, true, 0.25},
     {"bright", false, true, true, true, 1, 1.5},
+    {"bright-texture", false, true, true, true, 1, 1.5, true, false},
 };
 
 bool Fresh = false; // --fresh
@@ -88,6 +91,7 @@ void Select(const TMode& m) {
   RenderShortcuts.SkipHiddenImpostors = m.Skip;
   RenderShortcuts.ReuseImpostorRenders = m.Reuse && !Fresh;
   RenderShortcuts.OpaqueWorldFirst = m.WorldFirst;
+  RenderShortcuts.BrightnessInPlace = m.CurveInPlace;
   ResetViewSettings();
   ViewSettings.RenderScale = m.RenderScale;
   ViewSettings.Brightness = m.Brightness;
