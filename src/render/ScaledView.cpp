@@ -120,16 +120,19 @@ bool ScaleSaid = false, BrightnessSaid = false;
 
 GLuint PictureFramebuffer() { return PictureBound ? Picture.Framebuffer : 0; }
 
-} // namespace
-
+// A side of the scaled main view: the window's times the render scale,
+// rounded, at least 1.
 int32_t ScaledSide(int32_t side, double scale) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::lround(static_cast<double>(side) * scale)));
 }
+
+} // namespace
 
 void BeginMainViewTarget(int32_t& width, int32_t& height) {
   width = ViewWidth;
   height = ViewHeight;
   ScaledBound = PictureBound = BrightenInPlace = false;
+  if (ViewWidth <= 0 || ViewHeight <= 0) return; // nothing to scale or bend
   const TViewSettings& v = ViewSettings;
   if (v.Brightness != 1) {
     BrightenInPlace = BrightnessInPlaceUsable();

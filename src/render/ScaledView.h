@@ -20,7 +20,3 @@ void EndMainViewTarget();
 // into the back buffer, through the brightness curve. Nothing without a
 // brightness.
 void FinishPicture();
-
-// The size of the scaled main view for a window of this size: each side
-// times the render scale, rounded, at least 1.
-int32_t ScaledSide(int32_t side, double scale);
