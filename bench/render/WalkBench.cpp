@@ -7,7 +7,7 @@
 // another as the walk goes; the floor frames between them change nothing the
 // game reads.
 //
-//   bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes LIST]
+//   bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--fresh] [--modes LIST]
 //
 // --step is the game time between frames (default 16.667: the walk as a game
 // at 60 frames a second plays it; the shortcut that reuses identical renders
@@ -17,6 +17,12 @@
 // and the figures are medians over all its frames. --until ends the walk
 // early, after that much game time. --paired draws every frame in every
 // listed way in turns within one walk (at most one way reusing renders).
+// The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
+// with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
+// scale-0.5-nearest with the nearest filter), or the brightness at 1.5
+// (bright-texture: through a texture rather than in place). --fresh keeps every
+// way from reusing renders, so that ways that differ in something else can
+// be paired.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +35,8 @@
 #include "assets/Renderer.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "render/ScaledView.h"
+#include "render/ViewSettings.h"
 #include "support/Walk.h"
 
 namespace {
@@ -55,6 +63,9 @@ double Quantile(std::vector<double> v, double q) {
 struct TMode {
   const char* Name;
   bool Literal, Skip, Reuse, WorldFirst;
+  double RenderScale = 1, Brightness = 1; // the player's picture options
+  bool Linear = true;
+  bool CurveInPlace = true; // RenderShortcuts.BrightnessInPlace
 };
 
 const TMode Modes[] = {
@@ -64,13 +75,27 @@ const TMode Modes[] = {
     {"skip-only", false, true, false, false},
     {"reuse-only", false, false, true, false},
     {"world-first-only", false, false, false, true},
+    // The fast frame with a render scale or a brightness.
+    {"scale-0.75", false, true, true, true, 0.75},
+    {"scale-0.5", false, true, true, true, 0.5},
+    {"scale-0.5-nearest", false, true, true, true, 0.5, 1, false},
+    {"scale-0.25", false, true, true, true, 0.25},
+    {"bright", false, true, true, true, 1, 1.5},
+    {"bright-texture", false, true, true, true, 1, 1.5, true, false},
 };
+
+bool Fresh = false; // --fresh
 
 void Select(const TMode& m) {
   RenderShortcuts.LiteralFrame = m.Literal;
   RenderShortcuts.SkipHiddenImpostors = m.Skip;
-  RenderShortcuts.ReuseImpostorRenders = m.Reuse;
+  RenderShortcuts.ReuseImpostorRenders = m.Reuse && !Fresh;
   RenderShortcuts.OpaqueWorldFirst = m.WorldFirst;
+  RenderShortcuts.BrightnessInPlace = m.CurveInPlace;
+  ResetViewSettings();
+  ViewSettings.RenderScale = m.RenderScale;
+  ViewSettings.Brightness = m.Brightness;
+  ViewSettings.RenderScaleLinear = m.Linear;
 }
 
 struct TRun {
@@ -154,6 +179,7 @@ void PlayWalkPaired(const std::vector<const TMode*>& modes, double stepMs, doubl
       Select(*modes[m]);
       start = TClock::now();
       RenderFrame();
+      FinishPicture();
       swap();
       times[m].push_back(MsSince(start));
     }
@@ -175,7 +201,9 @@ void PlayWalkPaired(const std::vector<const TMode*>& modes, double stepMs, doubl
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--modes fast,literal,...|all]\n");
+  std::fprintf(
+      stderr,
+      "usage: bench_walk [--step MS] [--repeat N] [--until MS] [--paired] [--fresh] [--modes fast,literal,...|all]\n");
   return 2;
 }
 
@@ -189,7 +217,7 @@ int main(int argc, char** argv) {
   std::string modes = "fast,literal";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 >= argc && arg != "--paired") return Usage();
+    if (i + 1 >= argc && arg != "--paired" && arg != "--fresh") return Usage();
     if (arg == "--step")
       stepMs = std::atof(argv[++i]);
     else if (arg == "--repeat")
@@ -198,6 +226,8 @@ int main(int argc, char** argv) {
       untilMs = std::atof(argv[++i]);
     else if (arg == "--paired")
       paired = true;
+    else if (arg == "--fresh")
+      Fresh = true;
     else if (arg == "--modes")
       modes = argv[++i];
     else
@@ -227,7 +257,7 @@ int main(int argc, char** argv) {
         if (name == m.Name) list.push_back(&m);
     }
     size_t reusing = 0;
-    for (const TMode* m : list) reusing += m->Reuse;
+    for (const TMode* m : list) reusing += m->Reuse && !Fresh;
     if (list.empty() || reusing > 1) return Usage();
     try {
       PlayWalkPaired(list, stepMs, untilMs);

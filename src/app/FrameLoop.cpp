@@ -19,6 +19,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "render/ScaledView.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -50,6 +51,7 @@ void TForm1::FrameLoop(bool& done) {
         RenderFrame();
         DrawBannerText("Paused");
         DrawCornerLine();
+        FinishPicture();
         ScreenshotBeforePresent();
         PresentFrame();
       }
@@ -72,6 +74,7 @@ void TForm1::FrameLoop(bool& done) {
   if (GraphicsEnabled) {
     RenderFrame();
     DrawCornerLine();
+    FinishPicture();
     ScreenshotBeforePresent();
     PresentFrame();
   }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "render/ViewSettings.h"
+
 enum class TRunMode { Play, Record, PlayDemo, TimeDemo };
 
 struct TGameOptions {
@@ -23,6 +25,10 @@ struct TGameOptions {
   bool Pad = true;            // the game controller is read
   double PadLookSpeed = 150;  // degrees a second at the right stick's full deflection
   double PadDeadZone = 0.25;  // fraction of a stick's travel that counts as rest
+
+  // The picture: aiming point, field of view, brightness, render scale, HUD
+  // scale (render/ViewSettings.h).
+  TViewSettings View;
 
   bool VSync = false;
   int32_t MaxFps = 0; // 0: no cap

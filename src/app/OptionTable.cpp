@@ -4,6 +4,7 @@
 // the two to each other).
 #include "app/OptionTable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -13,6 +14,15 @@ using O = TGameOptions;
 using V = TOptionValue;
 
 std::string TruthText(bool value) { return value ? "true" : "false"; }
+
+// A picture setting's text for the demo, empty at its default.
+template <class TField>
+std::string Picture(const TGameOptions& o, TField TViewSettings::*field, const std::string& text) {
+  return o.View.*field == TViewSettings{}.*field ? std::string() : text;
+}
+
+// The crosshair's shapes in the order of TCrosshairShape.
+const char* const CrosshairWords[] = {"dot", "cross", "none"};
 
 // As many digits as bring the same double back.
 std::string ExactText(double value) {
@@ -124,6 +134,104 @@ const std::vector<TOptionRow> Rows = {
      .Default = "0.25",
      .Help = "the part of a stick's travel that counts as rest (default 0.25)",
      .Set = [](O& o, const V& v) { o.PadDeadZone = v.Real; }},
+    {.Name = "crosshair",
+     .Key = "crosshair",
+     .Type = T::Choice,
+     .Argument = "SHAPE",
+     .Words = "dot|cross|none",
+     .Expected = "dot, cross or none",
+     .Default = "`dot`",
+     .Help = "the aiming point: dot (default), cross or none",
+     .Set = [](O& o, const V& v) { o.View.Crosshair = static_cast<TCrosshairShape>(v.Choice); },
+     .Recorded =
+         [](const O& o) {
+           return Picture(o, &TViewSettings::Crosshair, CrosshairWords[static_cast<size_t>(o.View.Crosshair)]);
+         }},
+    {.Name = "crosshair-size",
+     .Key = "crosshair-size",
+     .Type = T::Whole,
+     .Min = 0,
+     .Max = MaxCrosshairSize,
+     .Argument = "N",
+     .Expected = "pixels from 1 to 64, or 0 for the shape's own size",
+     .Default = "0: 2 for the dot, 16 for the cross",
+     .Help = "its size in pixels, up to 64 (default 0: 2 for the dot, 16 for the cross)",
+     .Set = [](O& o, const V& v) { o.View.CrosshairSize = static_cast<int32_t>(v.Whole); },
+     .Recorded =
+         [](const O& o) { return Picture(o, &TViewSettings::CrosshairSize, std::to_string(o.View.CrosshairSize)); }},
+    {.Name = "crosshair-color",
+     .Key = "crosshair-color",
+     .Type = T::Colour,
+     .Argument = "HEX",
+     .Expected = "six hex digits RRGGBB, e.g. ffffff for white",
+     .Default = "`000000` (black)",
+     .Help = "its colour as RRGGBB (default 000000, black)",
+     .Set = [](O& o, const V& v) { std::copy(v.Colour, v.Colour + 3, o.View.CrosshairColor); },
+     .Recorded =
+         [](const O& o) {
+           const uint8_t* c = o.View.CrosshairColor;
+           if (std::equal(c, c + 3, TViewSettings{}.CrosshairColor)) return std::string();
+           char text[8];
+           std::snprintf(text, sizeof text, "%02x%02x%02x", c[0], c[1], c[2]);
+           return std::string(text);
+         }},
+    {.Name = "fov",
+     .Key = "fov",
+     .Type = T::Real,
+     .Min = MinFieldOfView,
+     .Max = MaxFieldOfView,
+     .Argument = "DEG",
+     .Expected = "degrees from 40 to 110",
+     .Default = "60",
+     .Help = "vertical field of view, 40 to 110 (default 60)",
+     .Set = [](O& o, const V& v) { o.View.FieldOfView = v.Real; },
+     .Recorded = [](const O& o) { return Picture(o, &TViewSettings::FieldOfView, ExactText(o.View.FieldOfView)); }},
+    {.Name = "brightness",
+     .Key = "brightness",
+     .Type = T::Real,
+     .Min = MinBrightness,
+     .Max = MaxBrightness,
+     .Argument = "G",
+     .Expected = "a gamma from 0.25 to 4",
+     .Default = "1",
+     .Help = "gamma of the picture, 0.25 to 4, above 1 brighter (default 1)",
+     .Set = [](O& o, const V& v) { o.View.Brightness = v.Real; },
+     .Recorded = [](const O& o) { return Picture(o, &TViewSettings::Brightness, ExactText(o.View.Brightness)); }},
+    {.Name = "render-scale",
+     .Key = "render-scale",
+     .Type = T::Real,
+     .Min = MinRenderScale,
+     .Max = MaxRenderScale,
+     .Argument = "S",
+     .Expected = "from 0.25 to 1",
+     .Default = "1",
+     .Help = "the 3D view drawn at S times the window's size, 0.25 to 1 (default 1)",
+     .Set = [](O& o, const V& v) { o.View.RenderScale = v.Real; },
+     .Recorded = [](const O& o) { return Picture(o, &TViewSettings::RenderScale, ExactText(o.View.RenderScale)); }},
+    {.Name = "render-filter",
+     .Key = "render-filter",
+     .Type = T::Choice,
+     .Argument = "MODE",
+     .Words = "linear|nearest",
+     .Expected = "linear or nearest",
+     .Default = "`linear`",
+     .Help = "how that view is scaled up: linear (default) or nearest",
+     .Set = [](O& o, const V& v) { o.View.RenderScaleLinear = v.Choice == 0; },
+     .Recorded =
+         [](const O& o) {
+           return Picture(o, &TViewSettings::RenderScaleLinear, o.View.RenderScaleLinear ? "linear" : "nearest");
+         }},
+    {.Name = "hud-scale",
+     .Key = "hud-scale",
+     .Type = T::Real,
+     .Min = MinHudScale,
+     .Max = MaxHudScale,
+     .Argument = "S",
+     .Expected = "from 0.25 to 4",
+     .Default = "1",
+     .Help = "size of the health, title and corner text, 0.25 to 4 (default 1)",
+     .Set = [](O& o, const V& v) { o.View.HudScale = v.Real; },
+     .Recorded = [](const O& o) { return Picture(o, &TViewSettings::HudScale, ExactText(o.View.HudScale)); }},
     {.Name = "vsync",
      .Key = "vsync",
      .Type = T::Flag,

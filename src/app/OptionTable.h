@@ -19,6 +19,7 @@ enum class TOptionType {
   Real,   // a decimal number from Min to Max
   Size,   // WxH: W from Min to Max, H from MinHeight to Max
   Choice, // one of the words of Argument ("warp|relative"); its place is the value
+  Colour, // six hex digits RRGGBB (no '#': it starts a comment in the settings file)
   Text,   // any text but an empty one
   Demo,   // FILE, on the command line only: what the run does with a demo (one at most)
   Answer, // alone, on the command line only: the program answers instead of playing,
@@ -34,6 +35,7 @@ struct TOptionValue {
   double Real = 0;
   int32_t Width = 0, Height = 0;
   size_t Choice = 0;
+  uint8_t Colour[3] = {0, 0, 0};
   std::string Text;
 };
 
@@ -43,6 +45,7 @@ struct TOptionRow {
   TOptionType Type;
   double Min = 0, Max = 0, MinHeight = 0; // the range of a Whole, Real or Size
   const char* Argument = "";              // after the name in --help ("N", "WxH"); a Choice's words
+  const char* Words = nullptr;            // a Choice's words when Argument only names them ("SHAPE")
   const char* Expected = "";              // in "bad value 'x' for window (Expected)"
   const char* Default = "";               // as README's options table shows it
   // The --help line. Rows with an empty one share a line ("--help, --version");
@@ -51,7 +54,9 @@ struct TOptionRow {
   void (*Set)(TGameOptions&, const TOptionValue&) = nullptr;
   // The value as a settings line has it, for the options a demo carries (so
   // that it plays as it was recorded); nullptr for the options it leaves to
-  // the player.
+  // the player. The picture's rows give an empty text for their default,
+  // which the demo then leaves out (ReadDemoSettings restores it), so that a
+  // demo recorded without them carries the bytes it always did.
   std::string (*Recorded)(const TGameOptions&) = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "app/Options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,17 @@ bool ChoiceOf(const std::string& text, const std::string& words, size_t& out) {
   return false;
 }
 
+bool HexColour(const std::string& text, uint8_t (&rgb)[3]) {
+  if (text.size() != 6) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  const unsigned long v = std::strtoul(text.c_str(), nullptr, 16);
+  rgb[0] = static_cast<uint8_t>(v >> 16);
+  rgb[1] = static_cast<uint8_t>(v >> 8);
+  rgb[2] = static_cast<uint8_t>(v);
+  return true;
+}
+
 // A value read by the row's type; false when it is no value of that type.
 bool ReadValue(const TOptionRow& row, const std::string& text, TOptionValue& v) {
   switch (row.Type) {
@@ -88,7 +100,8 @@ bool ReadValue(const TOptionRow& row, const std::string& text, TOptionValue& v) 
     return WholeNumber(text, static_cast<int64_t>(row.Min), static_cast<int64_t>(row.Max), v.Whole);
   case TOptionType::Real: return RealNumber(text, row.Min, row.Max, v.Real);
   case TOptionType::Size: return WindowSize(text, row, v.Width, v.Height);
-  case TOptionType::Choice: return ChoiceOf(text, row.Argument, v.Choice);
+  case TOptionType::Choice: return ChoiceOf(text, row.Words ? row.Words : row.Argument, v.Choice);
+  case TOptionType::Colour: return HexColour(text, v.Colour);
   case TOptionType::Text:
   case TOptionType::Demo: return v.Text = text, !text.empty();
   default: return Truth(text, v.Truth);
@@ -271,9 +284,16 @@ std::string OptionsUsage() {
   return text + KeysUsage + OptionsUsageEnd;
 }
 
+void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options) {
+  options.View = TViewSettings{};
+  ReadSettingsText(text, fileName, options);
+}
+
 std::string DemoSettingsText(const TGameOptions& o) {
   std::string text;
-  for (const TOptionRow& row : OptionTable())
-    if (row.Recorded) text += std::string(row.Key) + " = " + row.Recorded(o) + "\n";
+  for (const TOptionRow& row : OptionTable()) {
+    const std::string value = row.Recorded ? row.Recorded(o) : std::string();
+    if (!value.empty()) text += std::string(row.Key) + " = " + value + "\n";
+  }
   return text;
 }

@@ -1,7 +1,7 @@
 // The player's options: the command line and the settings file, read by the
 // rows of the option table (app/OptionTable.h), and the few actions the
 // command line selects (play, record, play back, time a demo). main.cpp reads
-// them; the simulator reads a demo's recorded options with ReadSettingsText.
+// them; the simulator reads a demo's recorded options with ReadDemoSettings.
 #pragma once
 
 #include <string>
@@ -41,5 +41,10 @@ std::string OptionsUsage();
 extern const char* const GameVersion;
 
 // The options a demo carries so that it plays as it was recorded (window
-// mode and size, sensitivity, inversion), as settings-file lines.
+// mode and size, sensitivity, inversion, the picture's settings), as
+// settings-file lines.
 std::string DemoSettingsText(const TGameOptions& options);
+// Reads a demo's settings over the player's options. The picture's settings
+// go back to their defaults first: a demo recorded before they existed was
+// recorded with the defaults, and carries none of them.
+void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options);

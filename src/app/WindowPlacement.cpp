@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
+#include "render/ViewSettings.h"
 
 namespace {
 void PlaceWindow(bool windowed) {
@@ -30,6 +31,7 @@ void PlaceWindow(bool windowed) {
 
 void ApplyViewOptions(const TGameOptions& options) {
   Shell.Options = options;
+  ViewSettings = options.View;
   if (options.Windowed && Form1) PlaceWindow(true);
 }
 

@@ -8,9 +8,10 @@
 #include "app/GameOptions.h"
 
 // Applies the view options to the main form once start-up has run: the
-// window mode and size, and (through Shell.Options, which mouse look reads)
-// the sensitivity and inversion. The game and the demo replay call it at the
-// same point, so that both read the same inputs.
+// window mode and size, (through Shell.Options, which mouse look reads) the
+// sensitivity and inversion, and the picture's settings for the renderer.
+// The game and the demo replay call it at the same point, so that both read
+// the same inputs.
 void ApplyViewOptions(const TGameOptions& options);
 
 // Alt+Enter: between the screen cover and a normal window.

@@ -130,7 +130,7 @@ void WatchDemo(TRun& run) {
   if (demo.Header.DataDigest != DataPackDigest(run.DataDir))
     throw TDemoError(run.Options.DemoFile + ": recorded on other data (the data pack in " + run.DataDir +
                      "/data differs from the one the demo was made on)");
-  ReadSettingsText(demo.Header.Settings, run.Options.DemoFile + " (its settings)", run.Options);
+  ReadDemoSettings(demo.Header.Settings, run.Options.DemoFile + " (its settings)", run.Options);
   if (demo.Cut) std::fprintf(stderr, "vresk: %s\n", Printable(demo.Warning, std::string::npos).c_str());
   run.Seed = demo.Header.Seed;
   auto player = std::make_unique<TDemoPlayer>(std::move(run.Backend), std::move(demo));

@@ -13,6 +13,8 @@
 
 TMultiTexCoord2f MultiTexCoord2f = nullptr;
 TFramebufferGL FramebufferGL;
+TShaderGL ShaderGL;
+uint64_t GLContextSerial = 0;
 
 namespace {
 
@@ -23,9 +25,7 @@ void LoadEntry(TFunction& f, const char* name) {
 
 TFramebufferGL LoadFramebufferGL() {
   TFramebufferGL g;
-  if (!HasGLExtension("GL_ARB_framebuffer_object") || !HasGLExtension("GL_ARB_clip_control") ||
-      !HasGLExtension("GL_ARB_sync"))
-    return g;
+  if (!HasGLExtension("GL_ARB_framebuffer_object")) return g;
   LoadEntry(g.GenFramebuffers, "glGenFramebuffers");
   LoadEntry(g.DeleteFramebuffers, "glDeleteFramebuffers");
   LoadEntry(g.BindFramebuffer, "glBindFramebuffer");
@@ -36,14 +36,16 @@ TFramebufferGL LoadFramebufferGL() {
   LoadEntry(g.DeleteRenderbuffers, "glDeleteRenderbuffers");
   LoadEntry(g.BindRenderbuffer, "glBindRenderbuffer");
   LoadEntry(g.RenderbufferStorage, "glRenderbufferStorage");
+  LoadEntry(g.FramebufferTexture2D, "glFramebufferTexture2D");
+  g.Objects = g.GenFramebuffers && g.DeleteFramebuffers && g.BindFramebuffer && g.IsFramebuffer &&
+              g.FramebufferRenderbuffer && g.CheckFramebufferStatus && g.GenRenderbuffers && g.DeleteRenderbuffers &&
+              g.BindRenderbuffer && g.RenderbufferStorage && g.FramebufferTexture2D;
+  if (!HasGLExtension("GL_ARB_clip_control") || !HasGLExtension("GL_ARB_sync")) return g;
   LoadEntry(g.ClipControl, "glClipControl");
   LoadEntry(g.FenceSync, "glFenceSync");
   LoadEntry(g.ClientWaitSync, "glClientWaitSync");
   LoadEntry(g.DeleteSync, "glDeleteSync");
-  g.Complete = g.GenFramebuffers && g.DeleteFramebuffers && g.BindFramebuffer && g.IsFramebuffer &&
-               g.FramebufferRenderbuffer && g.CheckFramebufferStatus && g.GenRenderbuffers && g.DeleteRenderbuffers &&
-               g.BindRenderbuffer && g.RenderbufferStorage && g.ClipControl && g.FenceSync && g.ClientWaitSync &&
-               g.DeleteSync;
+  g.Complete = g.Objects && g.ClipControl && g.FenceSync && g.ClientWaitSync && g.DeleteSync;
   return g;
 }
 
@@ -52,6 +54,29 @@ bool HasGLVersion(int wantMajor, int wantMinor) {
   int major = 0, minor = 0;
   if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
   return major > wantMajor || (major == wantMajor && minor >= wantMinor);
+}
+
+TShaderGL LoadShaderGL() {
+  TShaderGL g;
+  if (!HasGLVersion(2, 0)) return g;
+  LoadEntry(g.CreateShader, "glCreateShader");
+  LoadEntry(g.ShaderSource, "glShaderSource");
+  LoadEntry(g.CompileShader, "glCompileShader");
+  LoadEntry(g.GetShaderiv, "glGetShaderiv");
+  LoadEntry(g.DeleteShader, "glDeleteShader");
+  LoadEntry(g.CreateProgram, "glCreateProgram");
+  LoadEntry(g.AttachShader, "glAttachShader");
+  LoadEntry(g.LinkProgram, "glLinkProgram");
+  LoadEntry(g.GetProgramiv, "glGetProgramiv");
+  LoadEntry(g.IsProgram, "glIsProgram");
+  LoadEntry(g.UseProgram, "glUseProgram");
+  LoadEntry(g.GetUniformLocation, "glGetUniformLocation");
+  LoadEntry(g.Uniform1i, "glUniform1i");
+  LoadEntry(g.ActiveTexture, "glActiveTexture");
+  g.Complete = g.CreateShader && g.ShaderSource && g.CompileShader && g.GetShaderiv && g.DeleteShader &&
+               g.CreateProgram && g.AttachShader && g.LinkProgram && g.GetProgramiv && g.IsProgram && g.UseProgram &&
+               g.GetUniformLocation && g.Uniform1i && g.ActiveTexture;
+  return g;
 }
 
 } // namespace
@@ -81,6 +106,8 @@ void LoadGLEntryPoints() {
   }
   MultiTexCoord2f = reinterpret_cast<TMultiTexCoord2f>(address);
   FramebufferGL = LoadFramebufferGL();
+  ShaderGL = LoadShaderGL();
+  ++GLContextSerial;
 }
 
 void ApplyInitialRenderState() {

@@ -1,5 +1,6 @@
 // RenderFrame: impostors first (scratch drawing in the back buffer), then the
-// main view over the whole window, then the overlay.
+// main view over the whole window (or its scaled framebuffer), then the
+// overlay.
 #include "render/Frame.h"
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/Impostors.h"
+#include "render/ScaledView.h"
 #include "render/World.h"
 
 TRenderShortcuts RenderShortcuts;
@@ -94,15 +96,20 @@ void RestoreWorldColour() {
 // The main view over the whole window: cleared, with the camera of the
 // player's eye on the modelview matrix.
 void BeginMainView() {
+  // The window, or the smaller framebuffer of the render scale; the aspect
+  // ratio is the window's either way.
+  int32_t width = ViewWidth, height = ViewHeight;
+  BeginMainViewTarget(width, height);
+  const TCameraDescription camera = MainCamera();
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The weapon pass has left the projection matrix current.
   glLoadIdentity();
-  gluPerspective(MainCamera.FieldOfView, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight),
-                 MainCamera.NearPlane, MainCamera.FarPlane);
+  gluPerspective(camera.FieldOfView, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight), camera.NearPlane,
+                 camera.FarPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  glViewport(0, 0, ViewWidth, ViewHeight);
+  glViewport(0, 0, width, height);
   glEnable(GL_DEPTH_TEST);
   // Culling stays off from here on: every face is seen from both sides.
   glDisable(GL_CULL_FACE);
@@ -111,7 +118,7 @@ void BeginMainView() {
 
   glRotatef(static_cast<GLfloat>(-CameraPitch), 1, 0, 0);
   glRotatef(static_cast<GLfloat>(-CameraYaw), 0, 1, 0);
-  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - MainCamera.EyeHeight),
+  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - camera.EyeHeight),
                static_cast<GLfloat>(-PlayerZ));
   glEnable(GL_TEXTURE_2D);
 }
@@ -155,6 +162,7 @@ void RenderFrame() {
   DrawGoreBillboards();
   DrawPlants();
   DrawDecos();
+  EndMainViewTarget();
 
   DrawHud();
   DrawGunImpostor();

@@ -5,7 +5,9 @@
 
 #include "state/GameState.h"
 #include "platform/Platform.h"
+#include "render/Crosshair.h"
 #include "render/DrawHelpers.h"
+#include "render/ViewSettings.h"
 #include "render/World.h"
 
 namespace {
@@ -86,17 +88,12 @@ void DrawHud() {
   glOrtho(0, ViewWidth, 0, ViewHeight, 0.1, 20.0);
   glTranslatef(0, 0, -1);
 
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(0, 0, 0);
-  glPointSize(2.0f);
-  glBegin(GL_POINTS);
-  glVertex3f(static_cast<GLfloat>(ViewWidth * 0.5), static_cast<GLfloat>(ViewHeight * 0.5), 0);
-  glEnd();
+  DrawCrosshair();
 
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 0, 0, 1);
   BindForDrawing(TextureAt(InterfaceTextures, 1));
-  DrawText(0, 0, std::to_string(PlayerHealth), 250);
+  DrawText(0, 0, std::to_string(PlayerHealth), HudTextSize(250));
 }
 
 void DrawGunImpostor() {
@@ -143,23 +140,26 @@ void DrawMapTitle() {
   glColor4f(0.9f, 0.0f, 0.1f, alpha);
   BindForDrawing(TextureAt(InterfaceTextures, 1));
   const std::string title = MapTitle;
-  DrawText(ViewWidth / 2 - 19 * static_cast<int32_t>(title.size()), ViewHeight / 2, title, 200);
+  // Scaled about the same point: the glyph row keeps its place against the
+  // view's middle.
+  const int32_t lead = HudPixels(19 * static_cast<int32_t>(title.size()));
+  DrawText(ViewWidth / 2 - lead, ViewHeight / 2, title, HudTextSize(200));
 }
 
 void DrawCornerText(const std::string& text) {
   // Top right, one glyph width and a few pixels clear of the edges; drawn in
   // the 2D state the overlay left.
-  const int32_t width = 19 * static_cast<int32_t>(text.size() + 1);
+  const int32_t width = HudPixels(19 * static_cast<int32_t>(text.size() + 1));
   glColor4f(1, 1, 0, 1);
   BindForDrawing(TextureAt(InterfaceTextures, 1));
-  DrawText(ViewWidth - width - 8, ViewHeight - 38, text, 100);
+  DrawText(ViewWidth - width - 8, ViewHeight - 8 - HudPixels(30), text, HudTextSize(100));
 }
 
 void DrawBannerText(const std::string& text) {
   // At size 200 a glyph is 38 pixels wide and the first starts one glyph
-  // right of X: the line runs from X + 38 to X + 38 + 38 L.
+  // right of X: the line runs from X + 38 to X + 38 + 38 L (at the HUD scale).
   const int32_t length = static_cast<int32_t>(text.size());
   glColor4f(0.9f, 0.0f, 0.1f, 1.0f);
   BindForDrawing(TextureAt(InterfaceTextures, 1));
-  DrawText(ViewWidth / 2 - 38 - 19 * length, ViewHeight / 2 + 80, text, 200);
+  DrawText(ViewWidth / 2 - HudPixels(38 + 19 * length), ViewHeight / 2 + HudPixels(80), text, HudTextSize(200));
 }

@@ -16,8 +16,9 @@ namespace {
 bool BillboardMayShow(double x, double y, double z, double w) {
   if (ViewWidth <= 0 || ViewHeight <= 0) return true;
   constexpr double Pi = 3.14159265358979323846;
+  const TCameraDescription camera = MainCamera();
   const double r = w * std::sqrt(2.0) * 1.01 + 0.01;
-  const double dx = x - PlayerX, dy = y + w - (PlayerY + MainCamera.EyeHeight), dz = z - PlayerZ;
+  const double dx = x - PlayerX, dy = y + w - (PlayerY + camera.EyeHeight), dz = z - PlayerZ;
   // The camera of the main view: turned by -CameraYaw about Y, then by
   // -CameraPitch about X.
   const double yaw = -CameraYaw * Pi / 180, pitch = -CameraPitch * Pi / 180;
@@ -26,11 +27,11 @@ bool BillboardMayShow(double x, double y, double z, double w) {
   const double ey = std::cos(pitch) * dy - std::sin(pitch) * z1;
   const double ez = std::sin(pitch) * dy + std::cos(pitch) * z1;
   const double ex = x1;
-  const double ty = std::tan(MainCamera.FieldOfView / 2 * Pi / 180);
+  const double ty = std::tan(camera.FieldOfView / 2 * Pi / 180);
   const double tx = ty * static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight);
   if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez) || !std::isfinite(tx)) return true;
-  if (ez > -MainCamera.NearPlane + r) return false; // behind the near plane
-  if (-ez > MainCamera.FarPlane + r) return false;  // beyond the far plane
+  if (ez > -camera.NearPlane + r) return false; // behind the near plane
+  if (-ez > camera.FarPlane + r) return false;  // beyond the far plane
   // A point is inside while |x| <= -z tx and |y| <= -z ty.
   const double nx = std::sqrt(1 + tx * tx), ny = std::sqrt(1 + ty * ty);
   if ((ex + ez * tx) / nx > r || (-ex + ez * tx) / nx > r) return false;

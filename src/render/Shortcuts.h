@@ -36,6 +36,11 @@ struct TRenderShortcuts {
   // ReadBack or Deferred way of copying) and the models and skins the loader
   // made.
   bool ReuseImpostorRenders = true;
+  // The brightness curve applied where the picture lies, each pixel read by
+  // the fragment program that writes it (framebuffer fetch), instead of the
+  // picture drawn into a texture first and through the curve into the
+  // window; taken where the driver can.
+  bool BrightnessInPlace = true;
 };
 
 extern TRenderShortcuts RenderShortcuts;

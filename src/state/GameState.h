@@ -48,11 +48,12 @@ struct TLevelStart {
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
     "assets/Startup app/WindowPlacement game/SaveGame",                                                \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
+    "app/MouseLook app/Screenshot render/Crosshair render/Frame render/Hud "                           \
+    "render/ImpostorVisibility render/ScaledView")                                                     \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
     "assets/Startup app/WindowPlacement game/SaveGame",                                                \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
-    "render/ImpostorVisibility")                                                                       \
+    "app/MouseLook app/Screenshot render/Crosshair render/Frame render/Hud render/ImpostorSquare "     \
+    "render/ImpostorVisibility render/ScaledView")                                                     \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \

@@ -1,9 +1,10 @@
-// The window options as the player sees them: the whole game started on the
-// built content pack in a real (hidden) GL window, one frame drawn. In a
-// window of its own the view and the projection take the window's size and
-// the aiming point sits in the window's middle; by default the view is the
-// screen's; the frame counter stands in the top-right corner and changes
-// nothing else.
+// The window and picture options as the player sees them: the whole game
+// started on the built content pack in a real (hidden) GL window, one frame
+// drawn. In a window of its own the view and the projection take the
+// window's size and the aiming point sits in the window's middle; by default
+// the view is the screen's; the frame counter stands in the top-right corner
+// and changes nothing else; the picture options change the frame only while
+// they are set.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -96,6 +97,41 @@ TEST(ViewOptions, TheFrameCounterStandsInTheTopRightCorner) {
     }
   EXPECT_GT(yellow, 50);
   EXPECT_EQ(changedElsewhere, 0) << "the counter changed the picture outside its corner";
+}
+
+TEST(ViewOptions, AtHalfRenderScaleTheLevelComesInBlocksOfFourPixels) {
+  TGameOptions o;
+  o.View.RenderScale = 0.5;
+  o.View.RenderScaleLinear = false;
+  const TFrame f = FirstFrame(o, false);
+  // Beside the weapon (x 460 .. 1460) and above the health, nothing of the
+  // overlay: every aligned 2 x 2 block is one colour. Counted over the
+  // blocks whose pixels differ at all, so that a flat view cannot pass.
+  int blocks = 0, split = 0, varied = 0;
+  for (int y = 0; y < 1000; y += 2)
+    for (int x = 0; x < 1920; x += 2) {
+      if (x >= 440 && x < 1480) continue;
+      const Rgba a = f.At(x, y);
+      ++blocks;
+      split += a != f.At(x + 1, y) || a != f.At(x, y + 1) || a != f.At(x + 1, y + 1);
+      varied += x + 2 < 1920 && a != f.At(x + 2, y);
+    }
+  EXPECT_EQ(split, 0) << "of " << blocks << " blocks";
+  EXPECT_GT(varied, blocks / 50) << "the view has next to no detail";
+}
+
+TEST(ViewOptions, ThePictureOptionsChangeTheFrameOnlyWhileTheyAreSet) {
+  TGameOptions plain;
+  const TFrame before = FirstFrame(plain, false);
+  TGameOptions o;
+  o.View.FieldOfView = 90;
+  o.View.RenderScale = 0.5;
+  o.View.Brightness = 1.5;
+  o.View.Crosshair = TCrosshairShape::Cross;
+  o.View.HudScale = 2;
+  const TFrame changed = FirstFrame(o, false);
+  EXPECT_NE(changed.Image.Pixels, before.Image.Pixels);
+  EXPECT_EQ(FirstFrame(plain, false).Image.Pixels, before.Image.Pixels);
 }
 
 } // namespace

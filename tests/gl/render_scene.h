@@ -16,6 +16,7 @@
 #include "assets/Renderer.h"
 #include "assets/Textures.h"
 #include "render/Frame.h"
+#include "render/ViewSettings.h"
 #include "support/GLContext.h"
 
 namespace scene {
@@ -111,6 +112,8 @@ protected:
 
   void SetUp() override {
     ResetGameState();
+    ResetViewSettings();
+    ResetRenderShortcuts();
     ViewWidth = 1920;
     ViewHeight = 1080;
     PlayerHealth = 100;
@@ -135,6 +138,7 @@ public: // helpers, also for scene builders outside the test body
     if (!Owned.empty()) glDeleteTextures(static_cast<GLsizei>(Owned.size()), Owned.data());
     Owned.clear();
     ResetGameState();
+    ResetViewSettings();
   }
 
   GLuint Target(int32_t side) {

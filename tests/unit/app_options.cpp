@@ -43,6 +43,42 @@ TEST(Options, NothingGivenIsTheGameAsItWas) {
   EXPECT_EQ(o.PadLookSpeed, 150);
   EXPECT_EQ(o.PadDeadZone, 0.25);
   EXPECT_EQ(o.Mode, TRunMode::Play);
+  // The picture: the 2 x 2 black point, 60 degrees, no curve, no scaling.
+  EXPECT_EQ(o.View.Crosshair, TCrosshairShape::Dot);
+  EXPECT_EQ(o.View.CrosshairSize, 0);
+  EXPECT_EQ(o.View.CrosshairColor[0] | o.View.CrosshairColor[1] | o.View.CrosshairColor[2], 0);
+  EXPECT_EQ(o.View.FieldOfView, 60);
+  EXPECT_EQ(o.View.Brightness, 1);
+  EXPECT_EQ(o.View.RenderScale, 1);
+  EXPECT_EQ(o.View.HudScale, 1);
+}
+
+TEST(Options, PictureOptionsFromTheFileAndTheCommandLine) {
+  TGameOptions o;
+  ReadSettingsText("crosshair = cross\ncrosshair-size = 24\ncrosshair-color = FF8000\nfov = 90\n"
+                   "brightness = 1.6\nrender-scale = 0.5\nrender-filter = nearest\nhud-scale = 0.5\n",
+                   "vresk.cfg", o);
+  EXPECT_EQ(o.View.Crosshair, TCrosshairShape::Cross);
+  EXPECT_EQ(o.View.CrosshairSize, 24);
+  EXPECT_EQ(o.View.CrosshairColor[0], 255);
+  EXPECT_EQ(o.View.CrosshairColor[1], 128);
+  EXPECT_EQ(o.View.CrosshairColor[2], 0);
+  EXPECT_EQ(o.View.FieldOfView, 90);
+  EXPECT_EQ(o.View.Brightness, 1.6);
+  EXPECT_EQ(o.View.RenderScale, 0.5);
+  EXPECT_FALSE(o.View.RenderScaleLinear);
+  EXPECT_EQ(o.View.HudScale, 0.5);
+  ParseCommandLine({"vresk", "--crosshair", "none", "--fov=110", "--render-scale", "1", "--render-filter", "linear",
+                    "--brightness", "0.25", "--hud-scale", "4", "--crosshair-color", "00ff00"},
+                   o);
+  EXPECT_EQ(o.View.Crosshair, TCrosshairShape::None);
+  EXPECT_EQ(o.View.FieldOfView, 110);
+  EXPECT_EQ(o.View.RenderScale, 1);
+  EXPECT_TRUE(o.View.RenderScaleLinear);
+  EXPECT_EQ(o.View.Brightness, 0.25);
+  EXPECT_EQ(o.View.HudScale, 4);
+  EXPECT_EQ(o.View.CrosshairColor[1], 255);
+  EXPECT_EQ(o.View.CrosshairSize, 24);
 }
 
 TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
@@ -116,6 +152,23 @@ TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
       {"display = one\n", "bad value 'one' for display"},
       {"data =\n", "bad value '' for data"},
       {"record = a.demo\n", "unknown key 'record'"},
+      {"fov = 39.9\n", "bad value '39.9' for fov (degrees from 40 to 110)"},
+      {"fov = 111\n", "bad value '111' for fov"},
+      {"fov = wide\n", "bad value 'wide' for fov"},
+      {"brightness = 0\n", "bad value '0' for brightness (a gamma from 0.25 to 4)"},
+      {"brightness = inf\n", "bad value 'inf' for brightness"},
+      {"render-scale = 0.2\n", "bad value '0.2' for render-scale (from 0.25 to 1)"},
+      {"render-scale = 2\n", "bad value '2' for render-scale"},
+      {"render-filter = cubic\n", "bad value 'cubic' for render-filter (linear or nearest)"},
+      {"hud-scale = 0.1\n", "bad value '0.1' for hud-scale"},
+      {"crosshair = circle\n", "bad value 'circle' for crosshair (dot, cross or none)"},
+      {"crosshair-size = 65\n", "bad value '65' for crosshair-size"},
+      {"crosshair-size = -2\n", "bad value '-2' for crosshair-size"},
+      {"crosshair-color = fffff\n", "bad value 'fffff' for crosshair-color (six hex digits RRGGBB"},
+      {"crosshair-color = 0xffff\n", "bad value '0xffff' for crosshair-color"},
+      {"crosshair-color = ggg000\n", "bad value 'ggg000' for crosshair-color"},
+      // '#' starts a comment: nothing is left of the value.
+      {"crosshair-color = #ffffff\n", "bad value '' for crosshair-color"},
       // Quotes never carry control bytes or broken UTF-8 to the terminal.
       {"fps\x1b[2J\a = 1\n", "vresk.cfg:1: unknown key 'fps\\x1b[2J\\x07'"},
       {"window = 8\xff\xfe"
@@ -267,9 +320,19 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   o.PadLookSpeed = 0.1 + 100;
   // The demo header's bytes: the same options give the same text. The mouse
   // mode and the controller's look shape play; the dead zone is applied
-  // before the readings a demo records.
+  // before the readings a demo records. The picture's settings at their
+  // defaults add nothing to it.
   EXPECT_EQ(DemoSettingsText(TGameOptions()), "window = 1280x720\nfullscreen = true\nsensitivity = 8\ninvert-mouse = "
                                               "false\nmouse = warp\npad = true\npad-look-speed = 150\n");
+  o.View.Crosshair = TCrosshairShape::Cross;
+  o.View.CrosshairSize = 9;
+  o.View.CrosshairColor[0] = 0x0a;
+  o.View.CrosshairColor[2] = 0xf0;
+  o.View.FieldOfView = 0.1 + 89.2;
+  o.View.Brightness = 1.0 / 3 + 1;
+  o.View.RenderScale = 0.7 + 0.05;
+  o.View.RenderScaleLinear = false;
+  o.View.HudScale = 0.1 * 3;
   TGameOptions back;
   ReadSettingsText(DemoSettingsText(o), "demo", back);
   EXPECT_TRUE(back.Windowed);
@@ -280,6 +343,37 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   EXPECT_TRUE(back.RelativeMouse);
   EXPECT_FALSE(back.Pad);
   EXPECT_EQ(back.PadLookSpeed, o.PadLookSpeed);
+  EXPECT_EQ(back.View.Crosshair, TCrosshairShape::Cross);
+  EXPECT_EQ(back.View.CrosshairSize, 9);
+  EXPECT_EQ(back.View.CrosshairColor[0], 0x0a);
+  EXPECT_EQ(back.View.CrosshairColor[1], 0);
+  EXPECT_EQ(back.View.CrosshairColor[2], 0xf0);
+  EXPECT_EQ(back.View.FieldOfView, o.View.FieldOfView);
+  EXPECT_EQ(back.View.Brightness, o.View.Brightness);
+  EXPECT_EQ(back.View.RenderScale, o.View.RenderScale);
+  EXPECT_FALSE(back.View.RenderScaleLinear);
+  EXPECT_EQ(back.View.HudScale, o.View.HudScale);
+}
+
+TEST(Options, ADemoShowsThePictureItWasRecordedWith) {
+  // The player's own choices give way to the demo's.
+  TGameOptions player;
+  player.View.FieldOfView = 100;
+  player.View.RenderScale = 0.5;
+  player.View.Brightness = 2;
+  TGameOptions recorded;
+  recorded.View.FieldOfView = 75;
+  TGameOptions o = player;
+  ReadDemoSettings(DemoSettingsText(recorded), "new.demo", o);
+  EXPECT_EQ(o.View.FieldOfView, 75);
+  EXPECT_EQ(o.View.RenderScale, 1);
+  EXPECT_EQ(o.View.Brightness, 1);
+  // A demo from before the picture options was recorded with the defaults.
+  o = player;
+  ReadDemoSettings("window = 1280x720\nfullscreen = true\nsensitivity = 8\ninvert-mouse = false\n", "old.demo", o);
+  EXPECT_EQ(o.View.FieldOfView, 60);
+  EXPECT_EQ(o.View.RenderScale, 1);
+  EXPECT_EQ(o.View.Brightness, 1);
 }
 
 TEST(Options, ProgramOptionsAreTakenBeforeTheSettingsFile) {
@@ -343,7 +437,7 @@ TEST(OptionTable, NamesAndKeysAreUniqueAndEverySettingSaysWhatItExpects) {
       EXPECT_STRNE(row.Expected, "") << "a bad value's message would end in '()'";
     }
     if (row.Type == TOptionType::Choice) {
-      EXPECT_NE(std::string(row.Argument).find('|'), std::string::npos) << "a choice of one";
+      EXPECT_NE(std::string(row.Words ? row.Words : row.Argument).find('|'), std::string::npos) << "a choice of one";
     }
   }
 }

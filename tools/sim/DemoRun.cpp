@@ -29,7 +29,7 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
     if (demo.Header.DataDigest != DataPackDigest(options.DataDir))
       throw TDemoError(demoPath + ": recorded on other data (the data pack in " + options.DataDir +
                        "/data differs from the one the demo was made on)");
-    ReadSettingsText(demo.Header.Settings, demoPath + " (its settings)", played);
+    ReadDemoSettings(demo.Header.Settings, demoPath + " (its settings)", played);
   } catch (const TOptionError& e) {
     // The demo's settings text is the demo's bytes: escaped.
     std::fprintf(err, "vresk-sim: %s\n", Printable(e.what(), std::string::npos).c_str());
