@@ -1,6 +1,7 @@
-// Short checks on the default level's drawing: when the map pieces may go
-// first, and the budget of remembered impostor pictures. The whole recorded
-// walk is compared in app_walkidentity.cpp.
+// Short checks on the default level's drawing: the start of the recorded walk
+// and a few frames of the stress scene against the literal pictures, when
+// the map pieces may go first, and the budget of remembered impostor
+// pictures. The whole recorded walk is compared in app_walkidentity.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +13,27 @@
 #include "assets/Renderer.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "support/Walk.h"
 
 namespace {
+
+// The start point and the beginning of the turn on the spot, then two
+// frames of the animated crowd, each within its tolerance of the literal
+// picture.
+TEST(RenderWalk, TheStartOfTheWalkAndTheCrowdStayWithinTheirToleranceOfTheLiteralPictures) {
+  constexpr int Width = 1920, Height = 1080;
+  TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
+  LiteralFrame = false;
+  TFrameComparison comparison("the start of the walk");
+  CompareAlongWalk(walk, 1600, comparison, Width, Height);
+  CompareStressCrowd(2, comparison, Width, Height);
+  comparison.PrintSummary();
+  EXPECT_EQ(comparison.FramesOverLimit, 0)
+      << "of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+  EXPECT_GT(comparison.Frames, 40);
+}
 
 // The map pieces go before the sky only where the load-time check allows
 // it: every world and sky picture fully opaque, the map inside the sky box.
