@@ -116,9 +116,9 @@ const char* SceneName(TScene scene) {
 template <class TBody>
 void RunScene(benchmark::State& state, TScene scene, TImpostorCopy copy, TBody body) {
   if (!Ready(state)) return;
-  ImpostorCopy = copy;
+  RenderShortcuts.ImpostorCopy = copy;
   // The straightforward way is the literal frame throughout.
-  LiteralFrame = copy == TImpostorCopy::Straightforward;
+  RenderShortcuts.LiteralFrame = copy == TImpostorCopy::Straightforward;
   std::unique_ptr<TStressScene> stress;
   if (scene == Stress || scene == StressAnimated)
     stress = std::make_unique<TStressScene>();
@@ -140,8 +140,7 @@ void RunScene(benchmark::State& state, TScene scene, TImpostorCopy copy, TBody b
   state.counters["pieces"] = static_cast<double>(GameMap->Objects.size());
   stress.reset();
   SetGores(0);
-  ImpostorCopy = TImpostorCopy::Fastest;
-  LiteralFrame = false;
+  ResetRenderShortcuts();
 }
 
 void BM_RenderFrame(benchmark::State& state, TScene scene, TImpostorCopy copy) {
@@ -164,8 +163,8 @@ void BM_PairedRenderFrame(benchmark::State& state, TScene scene) {
   double seconds[2] = {0, 0};
   RunScene(state, scene, TImpostorCopy::Fastest, [&] {
     for (bool fast : {false, true}) {
-      ImpostorCopy = fast ? TImpostorCopy::Fastest : TImpostorCopy::Straightforward;
-      LiteralFrame = !fast;
+      RenderShortcuts.ImpostorCopy = fast ? TImpostorCopy::Fastest : TImpostorCopy::Straightforward;
+      RenderShortcuts.LiteralFrame = !fast;
       glFinish();
       const auto start = std::chrono::steady_clock::now();
       RenderFrame();

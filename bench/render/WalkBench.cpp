@@ -66,8 +66,8 @@ struct TMode {
   std::string Name;
   bool Literal, Skip, Reuse, WorldFirst;
   // The game's own settings unless an option changes them.
-  TMapPieceDraw MapDraw = MapPieceDraw;
-  bool Cull = CullMapPieces;
+  TMapPieceDraw MapDraw = TRenderShortcuts{}.MapPieceDraw;
+  bool Cull = TRenderShortcuts{}.CullMapPieces;
 };
 
 const TMode Modes[] = {
@@ -128,12 +128,12 @@ bool ParseMode(const std::string& text, TMode& mode) {
 }
 
 void Select(const TMode& m) {
-  LiteralFrame = m.Literal;
-  SkipHiddenImpostors = m.Skip;
-  ReuseImpostorRenders = m.Reuse;
-  OpaqueWorldFirst = m.WorldFirst;
-  MapPieceDraw = m.MapDraw;
-  CullMapPieces = m.Cull;
+  RenderShortcuts.LiteralFrame = m.Literal;
+  RenderShortcuts.SkipHiddenImpostors = m.Skip;
+  RenderShortcuts.ReuseImpostorRenders = m.Reuse;
+  RenderShortcuts.OpaqueWorldFirst = m.WorldFirst;
+  RenderShortcuts.MapPieceDraw = m.MapDraw;
+  RenderShortcuts.CullMapPieces = m.Cull;
 }
 
 struct TRun {

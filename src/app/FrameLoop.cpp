@@ -14,6 +14,7 @@
 #include "game/Controls.h"
 #include "game/Monsters.h"
 #include "game/Physics.h"
+#include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
 
@@ -31,6 +32,7 @@ void TForm1::FrameLoop(bool& done) {
   UpdatePhysics();
   AnimateEntities();
   UpdateCombat();
+  UpdateWeaponBob();
   if (GraphicsEnabled) {
     RenderFrame();
     if (!CornerNotice.empty())

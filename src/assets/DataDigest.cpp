@@ -3,23 +3,14 @@
 #include "assets/DataDigest.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "assets/DataPath.h"
 #include "assets/Startup.h"
 #include "world/FileRead.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-fs::path FromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string Utf8(const fs::path& p) {
-  const std::u8string s = p.generic_u8string();
-  return std::string(s.begin(), s.end());
-}
 
 // Every file name start-up may load, as the catalogue writes it: the models,
 // their skins and the other pictures, the world textures up to the first
@@ -39,15 +30,18 @@ std::vector<std::string> CatalogueFiles(const std::string& appDir) {
 
 uint64_t DataPackDigest(const std::string& dir) {
   const std::string appDir = dir.empty() || dir.back() == '/' || dir.back() == '\\' ? dir : dir + "/";
-  const fs::path root = FromUtf8(appDir + "data");
-  // The names found on the disk, relative to data/, once each and in order.
-  std::set<std::string> found;
+  // Each file that is there, by the name the catalogue gives it below data/
+  // with '/' between names: the same on every system, whatever separators
+  // the data directory's own path has and however a case-blind disk spells
+  // it. Once each and in order; read where start-up finds it.
+  std::map<std::string, std::string> found; // name -> the path it is read from
   for (const std::string& file : CatalogueFiles(appDir)) {
     const std::string path = ResolveDataPath(appDir + file);
     if (!DataFileExists(path)) continue;
-    const fs::path relative = FromUtf8(path).lexically_normal().lexically_relative(root.lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") continue;
-    found.insert(Utf8(relative));
+    std::string name = file;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.rfind("data/", 0) == 0) name.erase(0, 5);
+    found.emplace(name, path);
   }
   uint64_t h = 0xcbf29ce484222325ULL;
   auto mix = [&h](const uint8_t* p, size_t n) {
@@ -56,9 +50,9 @@ uint64_t DataPackDigest(const std::string& dir) {
       h *= 0x100000001b3ULL;
     }
   };
-  for (const std::string& name : found) {
+  for (const auto& [name, path] : found) {
     mix(reinterpret_cast<const uint8_t*>(name.c_str()), name.size() + 1);
-    const std::vector<uint8_t> bytes = ReadWholeFile(Utf8(root / FromUtf8(name)));
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
     mix(bytes.data(), bytes.size());
   }
   return h;

@@ -12,8 +12,40 @@
 #include "platform/Forms.h"
 
 TMultiTexCoord2f MultiTexCoord2f = nullptr;
+TFramebufferGL FramebufferGL;
 
 namespace {
+
+template <class TFunction>
+void LoadEntry(TFunction& f, const char* name) {
+  f = reinterpret_cast<TFunction>(PlatformBackend().GLProcAddress(name));
+}
+
+TFramebufferGL LoadFramebufferGL() {
+  TFramebufferGL g;
+  if (!HasGLExtension("GL_ARB_framebuffer_object") || !HasGLExtension("GL_ARB_clip_control") ||
+      !HasGLExtension("GL_ARB_sync"))
+    return g;
+  LoadEntry(g.GenFramebuffers, "glGenFramebuffers");
+  LoadEntry(g.DeleteFramebuffers, "glDeleteFramebuffers");
+  LoadEntry(g.BindFramebuffer, "glBindFramebuffer");
+  LoadEntry(g.IsFramebuffer, "glIsFramebuffer");
+  LoadEntry(g.FramebufferRenderbuffer, "glFramebufferRenderbuffer");
+  LoadEntry(g.CheckFramebufferStatus, "glCheckFramebufferStatus");
+  LoadEntry(g.GenRenderbuffers, "glGenRenderbuffers");
+  LoadEntry(g.DeleteRenderbuffers, "glDeleteRenderbuffers");
+  LoadEntry(g.BindRenderbuffer, "glBindRenderbuffer");
+  LoadEntry(g.RenderbufferStorage, "glRenderbufferStorage");
+  LoadEntry(g.ClipControl, "glClipControl");
+  LoadEntry(g.FenceSync, "glFenceSync");
+  LoadEntry(g.ClientWaitSync, "glClientWaitSync");
+  LoadEntry(g.DeleteSync, "glDeleteSync");
+  g.Complete = g.GenFramebuffers && g.DeleteFramebuffers && g.BindFramebuffer && g.IsFramebuffer &&
+               g.FramebufferRenderbuffer && g.CheckFramebufferStatus && g.GenRenderbuffers && g.DeleteRenderbuffers &&
+               g.BindRenderbuffer && g.RenderbufferStorage && g.ClipControl && g.FenceSync && g.ClientWaitSync &&
+               g.DeleteSync;
+  return g;
+}
 
 bool HasGLVersion(int wantMajor, int wantMinor) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -48,6 +80,7 @@ void LoadGLEntryPoints() {
                              (version ? version : "unknown"));
   }
   MultiTexCoord2f = reinterpret_cast<TMultiTexCoord2f>(address);
+  FramebufferGL = LoadFramebufferGL();
 }
 
 void ApplyInitialRenderState() {

@@ -265,6 +265,10 @@ bool CheckEntry(const std::string& path, const TWriteRules& rules) {
     // A new file needs its folder.
     std::string folder, base;
     SplitPath(path, folder, base);
+    // Without its last separator: Windows' stat refuses "dir/" as missing;
+    // a root ("/", "C:/") keeps it.
+    const bool root = folder.size() == 1 || (folder.size() == 3 && folder[1] == ':');
+    if (!root && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const TInfo parent = StatPath(folder.empty() ? "." : folder);
     if (parent.Error) FailErrno(path, "cannot create", parent.Error);
     return false;

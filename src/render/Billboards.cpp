@@ -4,6 +4,7 @@
 #include "render/Billboards.h"
 
 #include "state/GameState.h"
+#include "render/Camera.h"
 #include "render/DrawHelpers.h"
 #include "render/World.h"
 
@@ -39,8 +40,9 @@ namespace {
 void DrawSkyBox() {
   glColor3f(0.8f, 0.4f, 0);
   glPushMatrix();
-  glTranslatef(static_cast<GLfloat>(PlayerX), static_cast<GLfloat>(PlayerY + 40),
+  glTranslatef(static_cast<GLfloat>(PlayerX), static_cast<GLfloat>(PlayerY + SkyBoxRise),
                static_cast<GLfloat>(PlayerZ));
+  constexpr GLfloat h = static_cast<GLfloat>(SkyBoxHalfSide);
   // One template quad, the cube's -X face, turned into place for each face;
   // the turns add up from face to face.
   for (int k = 0; k < 6; ++k) {
@@ -55,13 +57,13 @@ void DrawSkyBox() {
     BindForDrawing(TextureAt(SkyboxTextures, k));
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
-    glVertex3f(-100, -100, 100);
+    glVertex3f(-h, -h, h);
     glTexCoord2f(1, 0);
-    glVertex3f(-100, -100, -100);
+    glVertex3f(-h, -h, -h);
     glTexCoord2f(1, 1);
-    glVertex3f(-100, 100, -100);
+    glVertex3f(-h, h, -h);
     glTexCoord2f(0, 1);
-    glVertex3f(-100, 100, 100);
+    glVertex3f(-h, h, h);
     glEnd();
   }
   glPopMatrix();
@@ -90,9 +92,9 @@ void DrawMonsterBillboards() {
     // Without a model no picture was rendered into the target.
     if (!e || !ModelAt(MonsterModels, MonsterSkins, e->Kind)) continue;
     glPushMatrix();
-    glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y - 0.35),
+    glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y + MonsterBillboard.Rise),
                  static_cast<GLfloat>(e->Position.Z));
-    FaceCameraAndDraw(*e, MonsterImpostors[i], 0.9f);
+    FaceCameraAndDraw(*e, MonsterImpostors[i], static_cast<GLfloat>(MonsterBillboard.HalfWidth));
     glPopMatrix();
   }
 }
@@ -103,14 +105,13 @@ void DrawGoreBillboards() {
   const auto& gores = GameMap->Gores;
   for (size_t i = 0; i < gores.size() && i < GoreImpostors.size(); ++i) {
     const TMultiOb* e = gores[i].get();
-    if (!e || (e->Kind != HitGore && e->Kind != KillGore) || !ModelAt(GoreModels, GoreSkins, e->Kind)) continue;
+    const TBillboardPlacement* place = e ? GoreBillboard(e->Kind) : nullptr;
+    if (!place || !ModelAt(GoreModels, GoreSkins, e->Kind)) continue;
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y),
                  static_cast<GLfloat>(e->Position.Z));
-    // Hit gore (0) is small and raised, kill gore (1) large and low.
-    const bool hit = e->Kind == HitGore;
-    glTranslatef(0, hit ? 0.2f : -0.1f, 0);
-    FaceCameraAndDraw(*e, GoreImpostors[i], hit ? 0.4f : 0.7f);
+    glTranslatef(0, static_cast<GLfloat>(place->Rise), 0);
+    FaceCameraAndDraw(*e, GoreImpostors[i], static_cast<GLfloat>(place->HalfWidth));
     glPopMatrix();
   }
 }

@@ -8,12 +8,12 @@
 #include "assets/Renderer.h"
 #include "assets/Startup.h"
 #include "render/Billboards.h"
+#include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/Impostors.h"
 #include "render/World.h"
 
-bool LiteralFrame = false;
-bool OpaqueWorldFirst = true;
+TRenderShortcuts RenderShortcuts;
 uint64_t WorldFirstFrames = 0;
 
 namespace {
@@ -65,17 +65,18 @@ const TMapBounds& MapBounds() {
 // at least Margin inside every face, the depths differ by thousands of steps
 // of the depth buffer, far beyond what rounding can turn over.
 bool WorldFirstIsSafe() {
-  if (LiteralFrame || !OpaqueWorldFirst || !GameMap) return false;
+  if (RenderShortcuts.LiteralFrame || !RenderShortcuts.OpaqueWorldFirst || !GameMap) return false;
   if (LoadedAssets.OpaqueSkyTextures.empty() || SkyboxTextures != LoadedAssets.OpaqueSkyTextures ||
       WorldTextures != LoadedAssets.OpaqueWorldTextures)
     return false;
   const TMapBounds& b = MapBounds();
   if (!b.Usable) return false;
   if (b.Vertices == 0) return true;
-  constexpr double HalfSide = 100, Margin = 5;
-  const double centre[3] = {PlayerX, PlayerY + 40, PlayerZ};
+  constexpr double Margin = 5;
+  const double centre[3] = {PlayerX, PlayerY + SkyBoxRise, PlayerZ};
   for (int k = 0; k < 3; ++k)
-    if (!(b.Min[k] > centre[k] - HalfSide + Margin && b.Max[k] < centre[k] + HalfSide - Margin)) return false;
+    if (!(b.Min[k] > centre[k] - SkyBoxHalfSide + Margin && b.Max[k] < centre[k] + SkyBoxHalfSide - Margin))
+      return false;
   return true;
 }
 
@@ -90,19 +91,15 @@ void RestoreWorldColour() {
   glColor3f(1, 1, 1);
 }
 
-} // namespace
-
-void RenderFrame() {
-  RenderMonsterImpostors();
-  RenderGunImpostor();
-  RenderGoreImpostors();
-  EndImpostorPasses();
-
+// The main view over the whole window: cleared, with the camera of the
+// player's eye on the modelview matrix.
+void BeginMainView() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The weapon pass has left the projection matrix current.
   glLoadIdentity();
-  gluPerspective(60, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight), 0.1, 200);
+  gluPerspective(MainCamera.FieldOfView, static_cast<double>(ViewWidth) / static_cast<double>(ViewHeight),
+                 MainCamera.NearPlane, MainCamera.FarPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glViewport(0, 0, ViewWidth, ViewHeight);
@@ -114,28 +111,44 @@ void RenderFrame() {
 
   glRotatef(static_cast<GLfloat>(-CameraPitch), 1, 0, 0);
   glRotatef(static_cast<GLfloat>(-CameraYaw), 0, 1, 0);
-  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - 1),
+  glTranslatef(static_cast<GLfloat>(-PlayerX), static_cast<GLfloat>(-PlayerY - MainCamera.EyeHeight),
                static_cast<GLfloat>(-PlayerZ));
   glEnable(GL_TEXTURE_2D);
+}
 
-  if (WorldFirstIsSafe()) {
-    ++WorldFirstFrames;
-    // Every texel of these is opaque and the colours have alpha 1, so the
-    // alpha test passes them all and blending puts down the source colour
-    // unchanged: switched off, the same pixels come out, and the rasteriser
-    // can reject hidden fragments before it shades them.
-    const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    DrawWorld();
-    DrawSkyBehindWorld();
-    if (alphaTest) glEnable(GL_ALPHA_TEST);
-    glEnable(GL_BLEND);
-    RestoreWorldColour();
-  } else {
+// The sky and the map pieces, in the literal order or, where that gives the
+// same picture, the pieces first.
+void DrawSkyAndMap() {
+  if (!WorldFirstIsSafe()) {
     DrawSky();
     DrawWorld();
+    return;
   }
+  ++WorldFirstFrames;
+  // Every texel of these is opaque and the colours have alpha 1, so the
+  // alpha test passes them all and blending puts down the source colour
+  // unchanged: switched off, the same pixels come out, and the rasteriser
+  // can reject hidden fragments before it shades them.
+  const GLboolean alphaTest = glIsEnabled(GL_ALPHA_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  DrawWorld();
+  DrawSkyBehindWorld();
+  if (alphaTest) glEnable(GL_ALPHA_TEST);
+  glEnable(GL_BLEND);
+  RestoreWorldColour();
+}
+
+} // namespace
+
+void RenderFrame() {
+  RenderMonsterImpostors();
+  RenderGunImpostor();
+  RenderGoreImpostors();
+  EndImpostorPasses();
+
+  BeginMainView();
+  DrawSkyAndMap();
   // The deferred passes were rasterised while the map was handed over.
   ResolveImpostorPasses();
   DrawMonsterBillboards();

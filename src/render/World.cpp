@@ -9,7 +9,6 @@
 #include "state/GameState.h"
 #include "game/Geometry.h"
 #include "render/DrawHelpers.h"
-#include "render/Frame.h"
 
 void DrawModelFrame(const TObjekt& M, int32_t f) {
   if (M.Frames.empty()) return;
@@ -52,8 +51,6 @@ void SetPieceColor(int32_t Index) {
   }
 }
 
-TMapPieceDraw MapPieceDraw = TMapPieceDraw::Arrays;
-bool CullMapPieces = true;
 TMapPieceCounts MapPieceCounts;
 
 namespace {
@@ -188,7 +185,7 @@ void BuildArrays(bool cull) {
   Arrays.Pieces.clear();
   double m[16];
   if (cull) ClipMatrix(m);
-  const bool exactColours = MapPieceDraw == TMapPieceDraw::Arrays;
+  const bool exactColours = RenderShortcuts.MapPieceDraw == TMapPieceDraw::Arrays;
   TImmediateColourPath path;
   path.Colour(); // DrawWorld's white
   for (const auto& piece : GameMap->Objects) {
@@ -245,7 +242,7 @@ void BuildArrays(bool cull) {
 // the same texture and colour path (and, for a constant colour, the same
 // colour). The textures are bound as DrawWorldImmediate binds them.
 void DrawWorldArrays() {
-  BuildArrays(CullMapPieces);
+  BuildArrays(RenderShortcuts.CullMapPieces);
   if (!Arrays.Pieces.empty()) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -301,12 +298,14 @@ void DrawWorldArrays() {
 
 } // namespace
 
-int MapPieceTolerance() { return !LiteralFrame && MapPieceDraw == TMapPieceDraw::VertexColour ? 1 : 0; }
+int MapPieceTolerance() {
+  return !RenderShortcuts.LiteralFrame && RenderShortcuts.MapPieceDraw == TMapPieceDraw::VertexColour ? 1 : 0;
+}
 
 void DrawWorld() {
   glColor3f(1, 1, 1);
   if (!GameMap) return;
-  if (LiteralFrame || MapPieceDraw == TMapPieceDraw::Immediate)
+  if (RenderShortcuts.LiteralFrame || RenderShortcuts.MapPieceDraw == TMapPieceDraw::Immediate)
     DrawWorldImmediate();
   else
     DrawWorldArrays();

@@ -35,15 +35,17 @@ using TTextureList = std::vector<TTextureName>;
 // none; Meaning gives the unit and range; Writers and Readers name the files
 // (or whole layers) of src/ whose steps write and read it, as
 // unit_state_catalogue checks against the code. Ticks are the platform's millisecond tick
-// count kept in 32 bits.
+// count kept in 32 bits. The two lists are laid out as tables by hand.
+// clang-format off
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Frame render/Hud render/Impostors")                           \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
+    "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
@@ -66,9 +68,9 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/Impostors game/Controls game/Combat")                       \
+    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat")              \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
-    "render/Frame render/Impostors")                                                                   \
+    "render/Frame render/ImpostorVisibility")                                                          \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
     "render game")                                                                                     \
@@ -77,7 +79,7 @@ using TTextureList = std::vector<TTextureName>;
   X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
     "render game")                                                                                     \
   X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
-    "render/Impostors")                                                                                \
+    "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
     "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
   X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
@@ -104,10 +106,10 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors")                                                                                \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
     "assets/Startup game/Controls game/Combat", "game/Combat")                                         \
-  X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup render/Impostors",         \
+  X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup game/WeaponBob",           \
     "render/Impostors")                                                                                \
-  X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "render/Impostors",   \
-    "render/Impostors")                                                                                \
+  X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "game/WeaponBob",     \
+    "game/WeaponBob")                                                                                  \
   /* Walking speeds, owned by the walking code */                                                      \
   X(double, SpeedForward, 0, 21, "ramp factor of W, 0 to 1", "game/Controls", "game/Controls")         \
   X(double, SpeedLeft, 0, 22, "ramp factor of A, 0 to 1", "game/Controls", "game/Controls")            \
@@ -165,6 +167,7 @@ using TTextureList = std::vector<TTextureName>;
     "render/Impostors render/Hud")                                                                     \
   X(TTextureList, GoreImpostors, "MaxGores impostor targets of the gores", "assets/Startup",           \
     "render/Impostors render/Billboards")
+// clang-format on
 
 #define VRESK_DECLARE_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) extern Type Name;
 #define VRESK_DECLARE_OBJECT(Type, Name, Meaning, Writers, Readers) extern Type Name;

@@ -25,7 +25,7 @@ namespace {
 TEST(RenderWalk, TheStartOfTheWalkAndTheCrowdStayWithinTheirToleranceOfTheLiteralPictures) {
   constexpr int Width = 1920, Height = 1080;
   TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  LiteralFrame = false;
+  RenderShortcuts.LiteralFrame = false;
   TFrameComparison comparison("the start of the walk");
   CompareAlongWalk(walk, 1600, comparison, Width, Height);
   CompareStressCrowd(2, comparison, Width, Height);

@@ -23,7 +23,7 @@ constexpr int Width = 1920, Height = 1080;
 
 TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongTheWalk) {
   TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  LiteralFrame = false;
+  RenderShortcuts.LiteralFrame = false;
   ImpostorCounts = {};
   MapPieceCounts = {};
   const uint64_t worldFirstBefore = WorldFirstFrames;
@@ -39,7 +39,7 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
   EXPECT_GT(ImpostorCounts.Reused, 0u);
   EXPECT_GT(ImpostorCounts.Rendered, 0u);
   EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
-  if (MapPieceDraw != TMapPieceDraw::Immediate && CullMapPieces) {
+  if (RenderShortcuts.MapPieceDraw != TMapPieceDraw::Immediate && RenderShortcuts.CullMapPieces) {
     EXPECT_GT(MapPieceCounts.Culled, 0u);
   }
   EXPECT_GT(gores, 10);
@@ -55,7 +55,7 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
 TEST(RenderWalk, TheAnimatedStressSceneStaysWithinItsToleranceOfTheLiteralPicture) {
   TWalkReplay walk({{1000, {}}}, false, Width, Height);
   walk.Frame(20);
-  LiteralFrame = false;
+  RenderShortcuts.LiteralFrame = false;
   ImpostorCounts = {};
   TFrameComparison comparison("the stress scene");
   CompareStressCrowd(24, comparison, Width, Height);

@@ -254,32 +254,6 @@ TEST_F(RenderEntities, EntitiesOutsideTheirListsAreNotDrawn) {
   }
 }
 
-TEST_F(RenderEntities, WeaponBobFollowsATriangleWaveWhileMoving) {
-  struct TStep {
-    uint32_t AdvanceMs;
-    bool Moving;
-    double Offset;
-  };
-  // Starts just before the tick counter wraps, which the cycle survives.
-  const TStep steps[] = {
-      {0, true, 0},         {100, true, -33.333},  {150, true, -83.333}, // 250 ms in
-      {150, false, -83.333},                                             // standing keeps it
-      {50, true, -16.667},  {50, true, 0},                               // 500 ms: back up
-      {1, true, 0},                                                      // a new cycle
-      {250, true, -83.333}, {1000, false, -83.333}, {0, true, 0},
-  };
-  GunModels.push_back(Model(FullCover()));
-  GunSkins = {White};
-  Platform().Tick = 0xFFFFFF00u;
-  int index = 0;
-  for (const TStep& s : steps) {
-    Platform().AdvanceMs(s.AdvanceMs);
-    IsMoving = s.Moving;
-    RenderGunImpostor();
-    EXPECT_NEAR(BobOffset, s.Offset, 0.001) << "step " << index++;
-  }
-}
-
 class RenderScenery : public RenderEntities {
 protected:
   // A stick from height 0 to 2: frame 0 left of the origin, frame 1 right.

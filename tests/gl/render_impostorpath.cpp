@@ -18,6 +18,7 @@
 #include "assets/Renderer.h"
 #include "assets/Startup.h"
 #include "assets/Textures.h"
+#include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "platform/Platform.h"
 #include "render/Impostors.h"
@@ -106,7 +107,7 @@ protected:
     LevelMonsters = GameMap->Monsters.size();
   }
   static void TearDownTestSuite() {
-    ImpostorCopy = TImpostorCopy::Fastest;
+    ResetRenderShortcuts();
     Form1 = nullptr;
     ResetGameState();
     delete Form;
@@ -118,12 +119,14 @@ protected:
 
   // Renders one frame's passes and then the whole frame, from scrambled
   // targets, the given way. A frame before each sets the state every later
-  // frame starts from; set() then places the scene and may change that.
+  // frame starts from; set() then places the scene and may change that, and
+  // the weapon bob takes its step as the frame loop takes it.
   TFrameResult Render(TImpostorCopy copy, const std::function<void()>& set) {
-    ImpostorCopy = copy;
+    RenderShortcuts.ImpostorCopy = copy;
     TFrameResult r;
     RenderFrame();
     set();
+    UpdateWeaponBob();
     ScrambleTargets();
     RenderMonsterImpostors();
     RenderGunImpostor();
@@ -133,6 +136,7 @@ protected:
 
     RenderFrame();
     set();
+    UpdateWeaponBob();
     ScrambleTargets();
     RenderFrame();
     glFinish();
@@ -207,7 +211,7 @@ protected:
     if (!GameMap) return;
     ResizeWindow(Height);
     ViewHeight = Height;
-    ReuseImpostorRenders = true;
+    ResetRenderShortcuts();
     GameMap->Gores.clear();
     GameMap->Monsters.resize(LevelMonsters);
   }
@@ -332,7 +336,7 @@ TEST_F(ImpostorPathTest, DeferredPassesTakeTheDrawablesHeight) {
   ResizeWindow(1000);
   ViewHeight = Height;
   ForgetImpostorRenders();
-  ReuseImpostorRenders = false;
+  RenderShortcuts.ReuseImpostorRenders = false;
   const TFrameResult reference = Render(TImpostorCopy::Straightforward, Walking);
   ImpostorCounts = {};
   const TFrameResult deferred = Render(TImpostorCopy::Deferred, Walking);

@@ -1,5 +1,6 @@
-// vresk-sim --render: the frames are drawn, and a shot writes the frame last
-// presented, upright and at the screen's size.
+// vresk-sim --render: the frames are drawn, a shot writes the frame last
+// presented, upright and at the screen's size, and the state comes out as
+// in a replay without drawing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,14 +28,17 @@ protected:
     WriteMapFile(Dir.File("data/Maps/E1M1"), CompileMapFile(VRESK_SOURCE_DIR "/tests/sim/flat.vmap"));
   }
 
-  // Runs a script; returns the exit status, with standard error in Err.
-  int Sim(const std::string& script) {
+  // Runs a script, drawn unless told otherwise; returns the exit status,
+  // with standard output in Out and standard error in Err.
+  int Sim(const std::string& script, bool render = true) {
     std::ofstream(Dir.File("s.sim")) << script;
-    std::string command = "SDL_VIDEODRIVER=x11 " VRESK_BIN_DIR "/vresk-sim --render --data " + Dir.Path + " " +
-                          Dir.File("s.sim") + " >" + Dir.File("out") + " 2>" + Dir.File("err");
+    std::string command = "SDL_VIDEODRIVER=x11 " VRESK_BIN_DIR "/vresk-sim " + std::string(render ? "--render " : "") +
+                          "--data " + Dir.Path + " " + Dir.File("s.sim") + " >" + Dir.File("out") + " 2>" +
+                          Dir.File("err");
     int status = std::system(command.c_str());
-    std::ifstream in(Dir.File("err"));
-    Err.assign(std::istreambuf_iterator<char>(in), {});
+    std::ifstream out(Dir.File("out")), err(Dir.File("err"));
+    Out.assign(std::istreambuf_iterator<char>(out), {});
+    Err.assign(std::istreambuf_iterator<char>(err), {});
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -50,7 +54,7 @@ protected:
   }
 
   TTempDir Dir;
-  std::string Err;
+  std::string Out, Err;
 };
 
 TEST_F(SimRender, AShotIsTheLastFramePresentedUpright) {
@@ -73,6 +77,18 @@ TEST_F(SimRender, AShotIsTheLastFramePresentedUpright) {
   // The same script gives the same picture.
   ASSERT_EQ(Sim(still), 0) << Err;
   EXPECT_EQ(ReadPicture(Dir.File("a.png")).Pixels, a.Pixels);
+}
+
+// Walking bobs the weapon; the bob is part of the game's step, not of the
+// drawing, so the walk ends in the same state either way.
+TEST_F(SimRender, DrawingLeavesTheStateAsAReplayWithoutIt) {
+  const std::string walk = "set LastMouseX 960\nset LastMouseY 540\nframe\ndown W\nframe 7\nprint BobOffset "
+                           "BobCycleStart\nframe 11\nup W\nframe 2\ndump\n";
+  ASSERT_EQ(Sim(walk, false), 0) << Err;
+  const std::string headless = Out;
+  EXPECT_EQ(headless.find("BobOffset=0 "), std::string::npos) << "the walk did not bob the weapon:\n" << headless;
+  ASSERT_EQ(Sim(walk), 0) << Err;
+  EXPECT_EQ(Out, headless);
 }
 
 TEST_F(SimRender, AShotBeforeAnyFrameIsAnError) {

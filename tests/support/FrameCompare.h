@@ -100,10 +100,10 @@ struct TFrameComparison {
 // the next fast frame.
 inline TPictureDifference CompareWithLiteralFrame(int width, int height) {
   const std::vector<uint8_t> fast = ReadWholeFrame(width, height);
-  const bool literal = LiteralFrame;
-  LiteralFrame = true;
+  const bool literal = RenderShortcuts.LiteralFrame;
+  RenderShortcuts.LiteralFrame = true;
   RenderFrame();
-  LiteralFrame = literal;
+  RenderShortcuts.LiteralFrame = literal;
   const TPictureDifference d = ComparePictures(fast, ReadWholeFrame(width, height));
   PaintImpostorTargets();
   return d;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/DataDigest.h"
 #include "assets/DataPath.h"
 #include "support/TempDir.h"
 
@@ -99,3 +100,21 @@ TEST(DataPathRoot, TheDataDirectoryIsMadeAbsoluteAndNormalWithoutItsFinalSeparat
   for (const auto& c : cases) EXPECT_EQ(DataDirectory(c.Given), c.Expected) << c.Given;
 }
 #endif
+
+// The data-pack digest names each file as the catalogue does: a pack whose
+// folders are spelled in another case (found all the same by the lookup
+// above) has the digest of the pack as generated, on a case-blind disk as on
+// this one, and so does a data directory written with a final separator.
+// One loaded byte changed is other data.
+TEST(DataPackDigest, FollowsTheCatalogueNotTheDisksSpelling) {
+  TTempDir tmp;
+  const uint64_t generated = DataPackDigest(VRESK_BIN_DIR);
+  fs::create_directories(tmp.File("pack"));
+  fs::copy(VRESK_BIN_DIR "/data", tmp.File("pack/data"), fs::copy_options::recursive);
+  fs::rename(tmp.File("pack/data/Maps"), tmp.File("pack/data/MAPS"));
+  fs::rename(tmp.File("pack/data/monsters"), tmp.File("pack/data/Monsters"));
+  EXPECT_EQ(DataPackDigest(tmp.File("pack")), generated);
+  EXPECT_EQ(DataPackDigest(tmp.File("pack/")), generated);
+  std::ofstream(tmp.File("pack/data/MAPS/E1M1"), std::ios::binary | std::ios::app) << 'x';
+  EXPECT_NE(DataPackDigest(tmp.File("pack")), generated);
+}

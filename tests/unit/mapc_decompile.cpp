@@ -17,7 +17,9 @@
 #include "world/FileRead.h"
 #include "world/Writers.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -199,6 +201,7 @@ TEST(MapDecompile, ToolWritesTextThatCompilesBackAndNamesTheFileItRefuses) {
   if (f) std::fclose(f);
 }
 
+#ifndef _WIN32 // FIFOs and devices are POSIX files
 // Both outputs of the tool: a FIFO or a device is refused at once (a FIFO
 // without a reader used to hold the tool for ever), a file of another kind
 // keeps its bytes, a file of the kind is replaced.
@@ -242,3 +245,4 @@ TEST(MapTool, OutputsAreNewFilesOrFilesOfTheirKind) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path)) ++entries;
   EXPECT_EQ(entries, 5u) << "a temporary left behind";
 }
+#endif

@@ -19,7 +19,6 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
-#include "render/Impostors.h"
 #include "sim/DemoRun.h"
 #include "state/StateTable.h"
 #include "support/TempDir.h"
@@ -320,11 +319,6 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
   Application.CreateForm(Form1);
   ApplyViewOptions(options);
   InstallHotKeys();
-  // The game draws every frame, and the weapon pass takes the bob's step.
-  Application.OnIdle = [frameLoop = Application.OnIdle](bool& done) {
-    frameLoop(done);
-    if (!done && IsMoving) AdvanceBob();
-  };
   for (int frame = 0; frame < 40; ++frame) {
     if (frame == 10) {
       p.Hold(VK_W, true);

@@ -14,7 +14,6 @@
 #include "platform/Demo.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
-#include "render/Impostors.h"
 #include "state/StateTable.h"
 #include "world/DataError.h"
 
@@ -70,14 +69,6 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   ScreenshotFolder = shotsDir;
   ScreenshotsEnabled = options.Render && !shotsDir.empty();
 
-  if (auto frameLoop = Application.OnIdle) {
-    Application.OnIdle = [frameLoop](bool& done) {
-      frameLoop(done);
-      // Drawing takes the weapon bob's step; without drawing the replay
-      // takes it here, where the drawing would have, so the state matches.
-      if (!done && !GraphicsEnabled && IsMoving) AdvanceBob();
-    };
-  }
   while (Application.ProcessOnce(true)) {
   }
   std::fputs((DumpSimState() + "\n").c_str(), out);
