@@ -22,7 +22,7 @@ enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Deferred, Fastest
 // same corners from vertex arrays, each piece with the colour path immediate
 // mode gives it (the current colour as a constant, or a colour with every
 // corner), one draw per run of pieces that share texture and path: the same
-// pixels (the default). VertexColour: a colour with every corner throughout,
+// pixels. VertexColour (the default): a colour with every corner throughout,
 // one draw per run of pieces that share a texture; where immediate mode
 // would have used the constant, the rasteriser's rounding of the
 // interpolated colour can move a channel by one level, never more.
@@ -49,7 +49,7 @@ struct TRenderShortcuts {
   // ReadBack or Deferred way of copying) and the models and skins the loader
   // made.
   bool ReuseImpostorRenders = true;
-  TMapPieceDraw MapPieceDraw = TMapPieceDraw::Arrays;
+  TMapPieceDraw MapPieceDraw = TMapPieceDraw::VertexColour;
   // With arrays: pieces whose corners all lie outside one plane of the main
   // view's volume are left out; they cannot put a fragment on the screen.
   bool CullMapPieces = true;

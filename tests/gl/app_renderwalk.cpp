@@ -21,18 +21,24 @@ namespace {
 
 // The start point and the beginning of the turn on the spot, then two
 // frames of the animated crowd, each within its tolerance of the literal
-// picture.
+// picture: one level with the game's colour per corner, none with immediate
+// mode's colour paths.
 TEST(RenderWalk, TheStartOfTheWalkAndTheCrowdStayWithinTheirToleranceOfTheLiteralPictures) {
   constexpr int Width = 1920, Height = 1080;
-  TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  RenderShortcuts.LiteralFrame = false;
-  TFrameComparison comparison("the start of the walk");
-  CompareAlongWalk(walk, 1600, comparison, Width, Height);
-  CompareStressCrowd(2, comparison, Width, Height);
-  comparison.PrintSummary();
-  EXPECT_EQ(comparison.FramesOverLimit, 0)
-      << "of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
-  EXPECT_GT(comparison.Frames, 40);
+  for (TMapPieceDraw draw : {TMapPieceDraw::VertexColour, TMapPieceDraw::Arrays}) {
+    TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = draw;
+    TFrameComparison comparison(draw == TMapPieceDraw::Arrays ? "the start of the walk, exact colour paths"
+                                                              : "the start of the walk");
+    CompareAlongWalk(walk, 1600, comparison, Width, Height);
+    CompareStressCrowd(2, comparison, Width, Height);
+    comparison.PrintSummary();
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << comparison.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    EXPECT_GT(comparison.Frames, 40);
+  }
+  ResetRenderShortcuts();
 }
 
 // The map pieces go before the sky only where the load-time check allows

@@ -2,7 +2,8 @@
 // animated stress scene, every frame is drawn the fast way and then the
 // literal way, and no channel of any presented pixel may differ by more than
 // the fast way allows: one level where the map pieces are drawn with a
-// colour per corner, none otherwise. Before each fast frame every impostor
+// colour per corner (the game's way), none where they take immediate mode's
+// colour paths, so that every other shortcut is held to the literal picture. Before each fast frame every impostor
 // target is painted over, so a fast frame that shows a picture it did not
 // bring up to date this frame shows the paint. The figures of every frame
 // are printed. The quick suite compares the start of the walk
@@ -21,52 +22,64 @@ namespace {
 
 constexpr int Width = 1920, Height = 1080;
 
-TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongTheWalk) {
-  TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  RenderShortcuts.LiteralFrame = false;
-  ImpostorCounts = {};
-  MapPieceCounts = {};
-  const uint64_t worldFirstBefore = WorldFirstFrames;
-  TFrameComparison comparison("the walk");
-  const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
-  comparison.PrintSummary();
+// The game's way of drawing the map pieces, and the exact one: with it every
+// other shortcut must still give the literal picture, pixel for pixel.
+const struct {
+  const char* What;
+  TMapPieceDraw Draw;
+} Ways[] = {
+    {"the walk, map pieces with a colour per corner", TMapPieceDraw::VertexColour},
+    {"the walk, map pieces with immediate mode's colour paths", TMapPieceDraw::Arrays},
+};
 
-  EXPECT_LE(MapPieceTolerance(), 1);
-  EXPECT_EQ(comparison.FramesOverLimit, 0)
-      << "of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
-  // The walk exercises every shortcut, and the scene it compares is busy.
-  EXPECT_GT(ImpostorCounts.Skipped, 0u);
-  EXPECT_GT(ImpostorCounts.Reused, 0u);
-  EXPECT_GT(ImpostorCounts.Rendered, 0u);
-  EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
-  if (RenderShortcuts.MapPieceDraw != TMapPieceDraw::Immediate && RenderShortcuts.CullMapPieces) {
+TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongTheWalk) {
+  for (const auto& way : Ways) {
+    TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = way.Draw;
+    ImpostorCounts = {};
+    MapPieceCounts = {};
+    const uint64_t worldFirstBefore = WorldFirstFrames;
+    TFrameComparison comparison(way.What);
+    const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
+    comparison.PrintSummary();
+
+    EXPECT_EQ(MapPieceTolerance(), way.Draw == TMapPieceDraw::VertexColour ? 1 : 0);
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << way.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    // The walk exercises every shortcut, and the scene it compares is busy.
+    EXPECT_GT(ImpostorCounts.Skipped, 0u);
+    EXPECT_GT(ImpostorCounts.Reused, 0u);
+    EXPECT_GT(ImpostorCounts.Rendered, 0u);
+    EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
     EXPECT_GT(MapPieceCounts.Culled, 0u);
+    EXPECT_GT(gores, 10);
+    std::printf(
+        "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
+        "map pieces: %llu drawn, %llu left out, %llu draws\n",
+        walk.Frames, gores, static_cast<unsigned long long>(ImpostorCounts.Rendered),
+        static_cast<unsigned long long>(ImpostorCounts.Reused), static_cast<unsigned long long>(ImpostorCounts.Skipped),
+        static_cast<unsigned long long>(MapPieceCounts.Drawn), static_cast<unsigned long long>(MapPieceCounts.Culled),
+        static_cast<unsigned long long>(MapPieceCounts.Draws));
   }
-  EXPECT_GT(gores, 10);
-  std::printf(
-      "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
-      "map pieces: %llu drawn, %llu left out, %llu draws\n",
-      walk.Frames, gores, static_cast<unsigned long long>(ImpostorCounts.Rendered),
-      static_cast<unsigned long long>(ImpostorCounts.Reused), static_cast<unsigned long long>(ImpostorCounts.Skipped),
-      static_cast<unsigned long long>(MapPieceCounts.Drawn), static_cast<unsigned long long>(MapPieceCounts.Culled),
-      static_cast<unsigned long long>(MapPieceCounts.Draws));
+  ResetRenderShortcuts();
 }
 
 TEST(RenderWalk, TheAnimatedStressSceneStaysWithinItsToleranceOfTheLiteralPicture) {
-  TWalkReplay walk({{1000, {}}}, false, Width, Height);
-  walk.Frame(20);
-  RenderShortcuts.LiteralFrame = false;
-  ImpostorCounts = {};
-  TFrameComparison comparison("the stress scene");
-  CompareStressCrowd(24, comparison, Width, Height);
-  comparison.PrintSummary();
-  EXPECT_EQ(comparison.FramesOverLimit, 0)
-      << "of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
-  EXPECT_GT(ImpostorCounts.Rendered, 24u * 30);
-  std::printf("impostor passes: %llu rendered, %llu reused, %llu left out\n",
-              static_cast<unsigned long long>(ImpostorCounts.Rendered),
-              static_cast<unsigned long long>(ImpostorCounts.Reused),
-              static_cast<unsigned long long>(ImpostorCounts.Skipped));
+  for (const auto& way : Ways) {
+    TWalkReplay walk({{1000, {}}}, false, Width, Height);
+    walk.Frame(20);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = way.Draw;
+    ImpostorCounts = {};
+    TFrameComparison comparison(std::string(way.What) + ": the stress scene");
+    CompareStressCrowd(24, comparison, Width, Height);
+    comparison.PrintSummary();
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << way.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    EXPECT_GT(ImpostorCounts.Rendered, 24u * 30);
+  }
+  ResetRenderShortcuts();
 }
 
 } // namespace
