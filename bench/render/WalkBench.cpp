@@ -20,6 +20,7 @@
 // A way is a name (fast, literal, copy-only, skip-only, reuse-only,
 // world-first-only) with any options appended: ":map=immediate", ":map=arrays"
 // or ":map=vertexcolour" (how the map pieces are sent), ":cull=off",
+// ":gunscissor=off",
 // ":reuse=off", ":skip=off", ":worldfirst=off" (or "=on"); for example
 // fast:map=immediate:reuse=off.
 #include <algorithm>
@@ -68,6 +69,7 @@ struct TMode {
   // The game's own settings unless an option changes them.
   TMapPieceDraw MapDraw = TRenderShortcuts{}.MapPieceDraw;
   bool Cull = TRenderShortcuts{}.CullMapPieces;
+  bool GunScissor = TRenderShortcuts{}.ScissorGunView;
 };
 
 const TMode Modes[] = {
@@ -80,7 +82,7 @@ const TMode Modes[] = {
 };
 
 // A listed way: a name of Modes, then any of ":map=immediate|arrays|vertexcolour",
-// ":cull=on|off", ":reuse=on|off", ":skip=on|off", ":worldfirst=on|off", which
+// ":cull=on|off", ":gunscissor=on|off", ":reuse=on|off", ":skip=on|off", ":worldfirst=on|off", which
 // change that way's setting; false for anything else.
 bool ParseMode(const std::string& text, TMode& mode) {
   size_t colon = std::min(text.find(':'), text.size());
@@ -115,6 +117,8 @@ bool ParseMode(const std::string& text, TMode& mode) {
     const bool on = value == "on";
     if (key == "cull")
       mode.Cull = on;
+    else if (key == "gunscissor")
+      mode.GunScissor = on;
     else if (key == "reuse")
       mode.Reuse = on;
     else if (key == "skip")
@@ -134,6 +138,7 @@ void Select(const TMode& m) {
   RenderShortcuts.OpaqueWorldFirst = m.WorldFirst;
   RenderShortcuts.MapPieceDraw = m.MapDraw;
   RenderShortcuts.CullMapPieces = m.Cull;
+  RenderShortcuts.ScissorGunView = m.GunScissor;
 }
 
 struct TRun {

@@ -28,8 +28,8 @@ const struct {
   const char* What;
   TMapPieceDraw Draw;
 } Ways[] = {
-    {"the walk, map pieces with a colour per corner", TMapPieceDraw::VertexColour},
-    {"the walk, map pieces with immediate mode's colour paths", TMapPieceDraw::Arrays},
+    {"map pieces with a colour per corner", TMapPieceDraw::VertexColour},
+    {"map pieces with immediate mode's colour paths", TMapPieceDraw::Arrays},
 };
 
 TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongTheWalk) {
@@ -40,7 +40,7 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     ImpostorCounts = {};
     MapPieceCounts = {};
     const uint64_t worldFirstBefore = WorldFirstFrames;
-    TFrameComparison comparison(way.What);
+    TFrameComparison comparison(std::string("the walk, ") + way.What);
     const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
     comparison.PrintSummary();
 
@@ -72,7 +72,7 @@ TEST(RenderWalk, TheAnimatedStressSceneStaysWithinItsToleranceOfTheLiteralPictur
     ResetRenderShortcuts();
     RenderShortcuts.MapPieceDraw = way.Draw;
     ImpostorCounts = {};
-    TFrameComparison comparison(std::string(way.What) + ": the stress scene");
+    TFrameComparison comparison(std::string("the stress scene, ") + way.What);
     CompareStressCrowd(24, comparison, Width, Height);
     comparison.PrintSummary();
     EXPECT_EQ(comparison.FramesOverLimit, 0)
