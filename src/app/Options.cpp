@@ -26,8 +26,11 @@ bool InvertMouse = false;
 bool ViewFollowsWindow = false;
 TGameOptions ActiveOptions;
 
-const char* const GameVersion = "1.1";
+// From project(... VERSION) in the top CMakeLists.txt.
+const char* const GameVersion = VRESK_VERSION;
 
+// The text is laid out as --help prints it.
+// clang-format off
 const char* const OptionsUsage =
     "usage: vresk [OPTION]...\n"
     "  --window WxH          a normal window of that size\n"
@@ -39,14 +42,24 @@ const char* const OptionsUsage =
     "  --vsync               wait for the display's refresh when presenting\n"
     "  --max-fps N           at most N frames per second (0: no cap, default)\n"
     "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
-    "  --data DIR            the directory holding data/ (default: beside vresk)\n"
+    "  --data DIR            the directory holding data/ (default: searched, below)\n"
     "  --record FILE         record a demo while playing\n"
     "  --force               let --record write over an existing demo\n"
     "  --playdemo FILE       watch a demo\n"
     "  --timedemo FILE       play a demo as fast as possible and print the speed\n"
     "  --help, --version\n"
     "Settings file: $XDG_CONFIG_HOME/vresk/vresk.cfg (else ~/.config/vresk/vresk.cfg),\n"
-    "\"key = value\" lines with the option names as keys; the command line wins.\n";
+    "\"key = value\" lines with the option names as keys; the command line wins.\n"
+#ifdef _WIN32
+    "Content pack: the first of these folders that holds data\\: --data DIR; the\n"
+    "executable's folder; ..\\share\\vresk from it.\n";
+#else
+    "Content pack: the first of these folders that holds data/: --data DIR; the\n"
+    "executable's folder; ../share/vresk from it; $XDG_DATA_HOME/vresk (else\n"
+    "~/.local/share/vresk); each of $XDG_DATA_DIRS/vresk (else /usr/local/share\n"
+    "and /usr/share); " VRESK_INSTALLED_DATA_DIR ".\n";
+#endif
+// clang-format on
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "app/Unit1.h"
 #include "assets/DataDigest.h"
 #include "assets/DataPath.h"
+#include "assets/DataSearch.h"
 #include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "platform/FileWrite.h"
@@ -183,10 +184,16 @@ int main(int argc, char** argv) {
   }
 
   std::string dataDir = ExecutableDir(argc > 0 ? argv[0] : nullptr);
+  TDataSearch search;
   if (!options.DataDir.empty()) {
     dataDir = DataDirectory(options.DataDir);
     if (!DirectoryExists(dataDir + "/data"))
       return Fail(2, OptionSource(options, "data", options.DataDir) + ": there is no data directory in it");
+  } else {
+    // Without a pack anywhere start-up goes on from the executable's folder,
+    // as it always did, once the places tried have been reported.
+    search = FindContentPack(dataDir);
+    if (!search.Found.empty()) dataDir = search.Found;
   }
 
   const TRunMode mode = options.Mode;
@@ -243,7 +250,8 @@ int main(int argc, char** argv) {
 
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);
-  if (!options.DataDir.empty()) Application.ExeName = dataDir + "/vresk";
+  if (options.DataDir.empty() && search.Found.empty() && !ReportError(DataSearchFailure(search))) return 1;
+  if (!options.DataDir.empty() || !search.Found.empty()) Application.ExeName = dataDir + "/vresk";
   Application.CreateForm(Form1);
 
   ApplyViewOptions(options);

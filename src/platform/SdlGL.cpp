@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/ExePath.h"
+
 namespace {
 
 void SetGLAttributes() {
@@ -50,11 +52,22 @@ bool SdlUnrequestedHeadless() {
 
 std::string SdlNoDisplayMessage() {
   const char* driver = SDL_GetCurrentVideoDriver();
+  // The command to copy names this program where it is, quoted for the shell
+  // when it holds anything but plain path characters.
+  std::string program = ExecutablePath();
+  if (program.empty()) program = "vresk";
+  if (program.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") !=
+      std::string::npos) {
+    std::string quoted = "'";
+    for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    program = quoted + "'";
+  }
   return std::string("no display: SDL found no X11 or Wayland display to open a window on "
                      "(DISPLAY and WAYLAND_DISPLAY are not usable here) and fell back to its \"") +
          (driver ? driver : "?") +
          "\" driver, which shows nothing. Start the game from a desktop session, or under a "
-         "virtual X server: xvfb-run -a -s \"-screen 0 1920x1080x24\" build/bin/vresk";
+         "virtual X server: xvfb-run -a -s \"-screen 0 1920x1080x24\" " +
+         program;
 }
 
 bool SdlCreateWindow(const TWindowDesc& desc, bool hidden, void** window, std::string& error) {

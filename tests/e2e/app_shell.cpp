@@ -96,22 +96,26 @@ TEST(GameShell, GoingOnAfterTheErrorLeavesAWindowThatStillClosesOnEscape) {
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
   TTempDir tmp;
   std::unique_ptr<TProcess> game = StartWithoutData(x, tmp);
-  const std::string dialog = WaitForWindow(x, *game, "Vresk Remake");
-  ASSERT_FALSE(dialog.empty()) << "no error dialog; stderr: " << ReadText(tmp.File("stderr"));
+  // Two dialogs: the places searched for a content pack, then start-up's
+  // first missing file.
+  for (int shown = 0; shown < 2; ++shown) {
+    const std::string dialog = WaitForWindow(x, *game, "Vresk Remake");
+    ASSERT_FALSE(dialog.empty()) << "no error dialog " << shown + 1 << "; stderr: " << ReadText(tmp.File("stderr"));
 
-  // The two buttons sit side by side, centred at the bottom: "Go on" left.
-  int width = 0, height = 0;
-  std::istringstream geometry(x.Shell("xdotool getwindowgeometry --shell " + dialog));
-  for (std::string line; std::getline(geometry, line);) {
-    if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-    if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    // The two buttons sit side by side, centred at the bottom: "Go on" left.
+    int width = 0, height = 0;
+    std::istringstream geometry(x.Shell("xdotool getwindowgeometry --shell " + dialog));
+    for (std::string line; std::getline(geometry, line);) {
+      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
+      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
+    }
+    ASSERT_GT(width, 100);
+    x.Shell("xdotool mousemove --window " + dialog + " " + std::to_string(width / 2 - 45) + " " +
+            std::to_string(height - 28) + " click 1");
+
+    const auto until = Clock::now() + 5s;
+    while (Clock::now() < until && x.WindowNamed("Vresk Remake") == dialog) std::this_thread::sleep_for(50ms);
   }
-  ASSERT_GT(width, 100);
-  x.Shell("xdotool mousemove --window " + dialog + " " + std::to_string(width / 2 - 45) + " " +
-          std::to_string(height - 28) + " click 1");
-
-  const auto until = Clock::now() + 5s;
-  while (Clock::now() < until && !x.WindowNamed("Vresk Remake").empty()) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(game->Running()) << "going on ended the program";
   const std::string id = WaitForWindow(x, *game, "Vresk 3");
   ASSERT_FALSE(id.empty());

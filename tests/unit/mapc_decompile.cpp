@@ -201,7 +201,8 @@ TEST(MapDecompile, ToolWritesTextThatCompilesBackAndNamesTheFileItRefuses) {
   if (f) std::fclose(f);
 }
 
-#ifndef _WIN32 // FIFOs and devices are POSIX files
+#ifndef _WIN32
+// FIFOs and devices are POSIX's.
 // Both outputs of the tool: a FIFO or a device is refused at once (a FIFO
 // without a reader used to hold the tool for ever), a file of another kind
 // keeps its bytes, a file of the kind is replaced.

@@ -26,6 +26,23 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// A path of this system as the Windows side sees it: on drive Z:, with
+// backslashes.
+std::string WindowsPath(const std::string& path) {
+  std::string w = "Z:" + path;
+  for (char& c : w)
+    if (c == '/') c = '\\';
+  return w;
+}
+
+size_t PicturesIn(const std::string& dir) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".png") ++n;
+  return n;
+}
+
 std::string FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -58,16 +75,25 @@ protected:
     if (fs::exists(server)) std::system((server + " -k 2>/dev/null; " + server + " -w 2>/dev/null").c_str());
   }
 
-  void Start(const std::string& exe) {
+  // Starts exe with args; extra adds to (or replaces in) the environment.
+  void Start(const std::string& exe, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& extra = {}) {
     // Started from its own directory, as a double-click in Explorer would.
-    const std::string command = "cd '" + fs::path(exe).parent_path().string() + "' && exec '" + Wine + "' '" + exe + "'";
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "cd \"$1\" && shift && exec \"$@\"", "sh", fs::path(exe).parent_path().string(), Wine, exe};
+    argv.insert(argv.end(), args.begin(), args.end());
     // SDL's video driver on Windows is its own: the x11 choice of the Linux
     // tests would leave it none.
     std::vector<std::string> env;
+    auto replaced = [&](const std::string& e) {
+      for (const std::string& x : extra)
+        if (e.substr(0, e.find('=') + 1) == x.substr(0, x.find('=') + 1)) return true;
+      return false;
+    };
     for (const std::string& e : EnvironmentFor(Server->Display))
-      if (e.rfind("SDL_VIDEODRIVER=", 0) != 0) env.push_back(e);
-    Process = std::make_unique<TProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, env,
-                                         Dir.File("game.out"), Dir.File("game.err"));
+      if (e.rfind("SDL_VIDEODRIVER=", 0) != 0 && !replaced(e)) env.push_back(e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    Process = std::make_unique<TProcess>(argv, env, Dir.File("game.out"), Dir.File("game.err"));
     ASSERT_TRUE(Process->Started());
   }
 
@@ -150,6 +176,43 @@ TEST_F(WineGame, WithoutDataTheErrorDialogShowsAndAnsweringItEndsWithFailure) {
   Server->Shell("xdotool windowfocus --sync " + dialog + " key Return");
   ASSERT_TRUE(Process->WaitFor(15s)) << "still running after the dialog was answered";
   EXPECT_NE(Process->ExitStatus(), 0);
+}
+
+// Names outside ASCII reach the Windows game through the UTF-16 command
+// line and are kept in UTF-8 inside: the game starts on a data folder and
+// records a demo named in two other scripts, F12 writes its picture into the
+// profile's folder, and the demo is written whole when Escape ends the game.
+// (Wine gives every program the profile of its prefix: folders named outside
+// ASCII for the pictures are tested by unit_app_screenshot under Wine.)
+TEST_F(WineGame, DataAndDemoNamedOutsideAsciiWorkAndF12WritesIntoTheProfile) {
+  const std::string data = Dir.File("Spiele ä日"), demo = Dir.File("бой.demo");
+  fs::create_directories(data);
+  fs::copy(fs::path(Game).parent_path() / "data", data + "/data", fs::copy_options::recursive);
+  const char* prefix = std::getenv("WINEPREFIX");
+  ASSERT_TRUE(prefix) << "WINEPREFIX names the prefix whose profile the game is given";
+  // The profile is named after the user running Wine, whoever that is.
+  auto shotsIn = [&] {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& user : fs::directory_iterator(std::string(prefix) + "/drive_c/users", ec))
+      n += PicturesIn((user.path() / "AppData/Roaming/vresk").string());
+    return n;
+  };
+  const size_t before = shotsIn();
+  Start(Game, {"--data", WindowsPath(data), "--record", WindowsPath(demo)}, {"XDG_PICTURES_DIR="});
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window \"Vresk 3\"; stderr:\n" << Stderr();
+  ASSERT_TRUE(FirstFrame().Valid()) << "no frame drawn; stderr:\n" << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " key F12");
+  const auto until = Clock::now() + 20s;
+  while (shotsIn() == before && Clock::now() < until && Process->Running()) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(shotsIn(), before + 1) << "no new picture in the profile's vresk folder; stderr:\n" << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+  std::error_code ec;
+  EXPECT_GT(fs::file_size(demo, ec), 100u) << "no demo at " << demo << "; stderr:\n" << Stderr();
+  EXPECT_TRUE(fs::exists(demo + ".state")) << Stderr();
 }
 
 } // namespace

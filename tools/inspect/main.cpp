@@ -1,4 +1,5 @@
 // vresk-inspect: the inspector on the command line (docs/tools.md).
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +7,10 @@
 #include "inspect/Inspect.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("%s (Vresk Remake) %s\n", "vresk-inspect", VRESK_VERSION);
+    return 0;
+  }
   const std::vector<std::string> args(argv + 1, argv + argc);
   return RunInspect(args, std::cout, std::cerr);
 }

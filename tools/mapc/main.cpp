@@ -21,6 +21,10 @@ int UsageError(const std::string& what) { return UsageFailure("vresk-mapc", Usag
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("%s (Vresk Remake) %s\n", "vresk-mapc", VRESK_VERSION);
+    return 0;
+  }
   std::string source, out;
   bool decompile = false;
   std::vector<TArgItem> items;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/DataSearch.h"
 #include "common/Args.h"
 #include "common/Numbers.h"
 #include "platform/ExePath.h"
@@ -32,8 +33,14 @@ int main(int argc, char** argv) {
   // Replays print the same bytes on every system.
   SetBinaryStdout();
 #endif
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("%s (Vresk Remake) %s\n", "vresk-sim", VRESK_VERSION);
+    return 0;
+  }
   TSimOptions options;
+  // The game's own search: beside the simulator in a build, share/vresk when installed.
   options.DataDir = ExecutableDir(argv[0]);
+  if (const TDataSearch found = FindContentPack(options.DataDir); !found.Found.empty()) options.DataDir = found.Found;
   std::string scriptPath;
   bool haveScript = false;
   std::string demoPath, shotsDir;
