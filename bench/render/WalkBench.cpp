@@ -20,7 +20,8 @@
 // A way is a name (fast, literal, copy-only, skip-only, reuse-only,
 // world-first-only) with any options appended: ":map=immediate", ":map=arrays"
 // or ":map=vertexcolour" (how the map pieces are sent), ":cull=off",
-// ":gunscissor=off",
+// ":gunscissor=off", ":copy=deferred|readback" (how the impostor
+// squares go into their targets),
 // ":reuse=off", ":skip=off", ":worldfirst=off" (or "=on"); for example
 // fast:map=immediate:reuse=off.
 #include <algorithm>
@@ -70,6 +71,7 @@ struct TMode {
   TMapPieceDraw MapDraw = TRenderShortcuts{}.MapPieceDraw;
   bool Cull = TRenderShortcuts{}.CullMapPieces;
   bool GunScissor = TRenderShortcuts{}.ScissorGunView;
+  TImpostorCopy Copy = TRenderShortcuts{}.ImpostorCopy;
 };
 
 const TMode Modes[] = {
@@ -102,6 +104,15 @@ bool ParseMode(const std::string& text, TMode& mode) {
     const size_t eq = option.find('=');
     if (eq == std::string::npos) return false;
     const std::string key = option.substr(0, eq), value = option.substr(eq + 1);
+    if (key == "copy") {
+      if (value == "deferred")
+        mode.Copy = TImpostorCopy::Deferred;
+      else if (value == "readback")
+        mode.Copy = TImpostorCopy::ReadBack;
+      else
+        return false;
+      continue;
+    }
     if (key == "map") {
       if (value == "immediate")
         mode.MapDraw = TMapPieceDraw::Immediate;
@@ -139,6 +150,7 @@ void Select(const TMode& m) {
   RenderShortcuts.MapPieceDraw = m.MapDraw;
   RenderShortcuts.CullMapPieces = m.Cull;
   RenderShortcuts.ScissorGunView = m.GunScissor;
+  RenderShortcuts.ImpostorCopy = m.Copy;
 }
 
 struct TRun {
