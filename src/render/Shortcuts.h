@@ -53,6 +53,9 @@ struct TRenderShortcuts {
   // With arrays: pieces whose corners all lie outside one plane of the main
   // view's volume are left out; they cannot put a fragment on the screen.
   bool CullMapPieces = true;
+  // Plants and decorations whose frame lies wholly outside one plane of the
+  // main view's volume are left out.
+  bool CullScenery = true;
   // The weapon view rasterised only where its picture can show the weapon
   // (a scissor round the texels its model can cover); the others have alpha
   // 0, which the alpha test drops.

@@ -52,6 +52,7 @@ void SetPieceColor(int32_t Index) {
 }
 
 TMapPieceCounts MapPieceCounts;
+TSceneryCounts SceneryCounts;
 
 namespace {
 
@@ -139,12 +140,9 @@ struct TWorldArrays {
 
 TWorldArrays Arrays;
 
-// clip = M v for the current projection and modelview matrices, column by
-// column as GL stores them, in double precision.
-void ClipMatrix(double m[16]) {
-  GLfloat p[16], mv[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+// clip = M v for these projection and modelview matrices, column by column
+// as GL stores them, in double precision.
+void ClipMatrix(const GLfloat p[16], const GLfloat mv[16], double m[16]) {
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
       double sum = 0;
@@ -184,7 +182,12 @@ void BuildArrays(bool cull) {
   Arrays.Colours.clear();
   Arrays.Pieces.clear();
   double m[16];
-  if (cull) ClipMatrix(m);
+  if (cull) {
+    GLfloat p[16], mv[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    ClipMatrix(p, mv, m);
+  }
   const bool exactColours = RenderShortcuts.MapPieceDraw == TMapPieceDraw::Arrays;
   TImmediateColourPath path;
   path.Colour(); // DrawWorld's white
@@ -364,14 +367,42 @@ void RefreshTints() {
   FindTints(Tints.Decos, GameMap->Decos);
 }
 
+// The box round every vertex of the frame DrawModelFrame draws; false for a
+// model without frames or with a corner that is not finite.
+bool FrameBox(const TObjekt& model, int32_t frame, double lo[3], double hi[3]) {
+  if (model.Frames.empty()) return false;
+  const auto& vertices = model.Frames[static_cast<size_t>(std::clamp(frame, 0, model.FrameCount() - 1))];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = HUGE_VAL;
+    hi[a] = -HUGE_VAL;
+  }
+  for (const TGLVectord3& v : vertices) {
+    const double c[3] = {v.X, v.Y, v.Z};
+    for (int a = 0; a < 3; ++a) {
+      if (!std::isfinite(c[a])) return false;
+      lo[a] = std::fmin(lo[a], c[a]);
+      hi[a] = std::fmax(hi[a], c[a]);
+    }
+  }
+  return !vertices.empty();
+}
+
 void DrawScenery(const TEntityList& list, const std::vector<TSceneryTint>& tints,
                  const TModelList& models, const std::vector<TTextureName>& skins,
                  bool animated) {
+  // Entities wholly outside the view are left out. Each starts from a fresh
+  // matrix and sets its own colour and texture, so the others come out as
+  // they would; what a left-out one would have left current (its colour,
+  // its skin) is set afresh by the overlay before anything uses it.
+  const bool cull = !RenderShortcuts.LiteralFrame && RenderShortcuts.CullScenery;
+  GLfloat projection[16];
+  if (cull) glGetFloatv(GL_PROJECTION_MATRIX, projection);
   for (size_t i = 0; i < list.size(); ++i) {
     const TMultiOb* e = list[i].get();
     if (!e) continue;
     const TObjekt* model = ModelAt(models, skins, e->Kind);
     if (!model) continue;
+    const int32_t frame = animated ? e->Frame : 0;
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y),
                  static_cast<GLfloat>(e->Position.Z));
@@ -381,9 +412,21 @@ void DrawScenery(const TEntityList& list, const std::vector<TSceneryTint>& tints
     glRotatef(static_cast<GLfloat>(e->Rotation.X), 1, 0, 0);
     glScalef(static_cast<GLfloat>(e->Scale.X), static_cast<GLfloat>(e->Scale.Y),
              static_cast<GLfloat>(e->Scale.Z));
+    double lo[3], hi[3], m[16];
+    if (cull && FrameBox(*model, frame, lo, hi)) {
+      GLfloat modelview[16];
+      glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+      ClipMatrix(projection, modelview, m);
+      if (OutsideView(m, lo, hi)) {
+        glPopMatrix();
+        ++SceneryCounts.Culled;
+        continue;
+      }
+    }
     SetPieceColor(tints[i].Floor);
     BindForDrawing(skins[static_cast<size_t>(e->Kind)]);
-    DrawModelFrame(*model, animated ? e->Frame : 0);
+    DrawModelFrame(*model, frame);
+    ++SceneryCounts.Drawn;
     glPopMatrix();
   }
 }

@@ -24,6 +24,11 @@ struct TMapPieceCounts {
   uint64_t Drawn = 0, Culled = 0, Draws = 0;
 };
 extern TMapPieceCounts MapPieceCounts;
+// Plants and decorations drawn and left out (RenderShortcuts.CullScenery).
+struct TSceneryCounts {
+  uint64_t Drawn = 0, Culled = 0;
+};
+extern TSceneryCounts SceneryCounts;
 void DrawPlants();
 void DrawDecos();
 

@@ -39,6 +39,7 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     RenderShortcuts.MapPieceDraw = way.Draw;
     ImpostorCounts = {};
     MapPieceCounts = {};
+    SceneryCounts = {};
     const uint64_t worldFirstBefore = WorldFirstFrames;
     TFrameComparison comparison(std::string("the walk, ") + way.What);
     const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
@@ -53,6 +54,8 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     EXPECT_GT(ImpostorCounts.Rendered, 0u);
     EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
     EXPECT_GT(MapPieceCounts.Culled, 0u);
+    EXPECT_GT(SceneryCounts.Culled, 0u);
+    EXPECT_GT(SceneryCounts.Drawn, 0u);
     EXPECT_GT(gores, 10);
     std::printf(
         "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
