@@ -20,7 +20,7 @@
 // A way is a name (fast, literal, copy-only, skip-only, reuse-only,
 // world-first-only) with any options appended: ":map=immediate", ":map=arrays"
 // or ":map=vertexcolour" (how the map pieces are sent), ":cull=off",
-// ":cullscenery=off", ":gunscissor=off", ":bbscissor=off", ":copy=deferred|readback" (how the impostor
+// ":cullscenery=off", ":gunscissor=off", ":copy=deferred|readback" (how the impostor
 // squares go into their targets),
 // ":reuse=off", ":skip=off", ":worldfirst=off" (or "=on"); for example
 // fast:map=immediate:reuse=off.
@@ -71,7 +71,6 @@ struct TMode {
   TMapPieceDraw MapDraw = TRenderShortcuts{}.MapPieceDraw;
   bool Cull = TRenderShortcuts{}.CullMapPieces;
   bool GunScissor = TRenderShortcuts{}.ScissorGunView;
-  bool BillboardScissor = TRenderShortcuts{}.ScissorBillboards;
   bool CullScenery = TRenderShortcuts{}.CullScenery;
   TImpostorCopy Copy = TRenderShortcuts{}.ImpostorCopy;
 };
@@ -86,7 +85,7 @@ const TMode Modes[] = {
 };
 
 // A listed way: a name of Modes, then any of ":map=immediate|arrays|vertexcolour",
-// ":cull=on|off", ":cullscenery=on|off", ":gunscissor=on|off", ":bbscissor=on|off", ":reuse=on|off", ":skip=on|off",
+// ":cull=on|off", ":cullscenery=on|off", ":gunscissor=on|off", ":reuse=on|off", ":skip=on|off",
 // ":worldfirst=on|off", which change that way's setting; false for anything else.
 bool ParseMode(const std::string& text, TMode& mode) {
   size_t colon = std::min(text.find(':'), text.size());
@@ -132,8 +131,6 @@ bool ParseMode(const std::string& text, TMode& mode) {
       mode.Cull = on;
     else if (key == "cullscenery")
       mode.CullScenery = on;
-    else if (key == "bbscissor")
-      mode.BillboardScissor = on;
     else if (key == "gunscissor")
       mode.GunScissor = on;
     else if (key == "reuse")
@@ -156,7 +153,6 @@ void Select(const TMode& m) {
   RenderShortcuts.MapPieceDraw = m.MapDraw;
   RenderShortcuts.CullMapPieces = m.Cull;
   RenderShortcuts.ScissorGunView = m.GunScissor;
-  RenderShortcuts.ScissorBillboards = m.BillboardScissor;
   RenderShortcuts.CullScenery = m.CullScenery;
   RenderShortcuts.ImpostorCopy = m.Copy;
 }

@@ -5,9 +5,7 @@
 
 #include "state/GameState.h"
 #include "render/Camera.h"
-#include "game/Geometry.h"
 #include "render/DrawHelpers.h"
-#include "render/ImpostorBounds.h"
 #include "render/World.h"
 
 namespace {
@@ -27,38 +25,12 @@ void DrawBillboardQuad(GLfloat w) {
   glEnd();
 }
 
-// The window pixels that can show the model in the billboard's picture: a
-// scissor round the part of the quad that carries the texels the model can
-// cover, found from the same inputs as the picture's pass. False where none
-// is known (the quad reaches behind the eye, or the model has no frame).
-bool BillboardScissor(const TMultiOb& e, const TObjekt& model, int32_t side, GLfloat w, GLint (&rect)[4]) {
-  const double bearing = VectorAngle(PlayerX - e.Position.X, PlayerZ - e.Position.Z);
-  TTexelBox box;
-  if (!EntityPictureBox(model, e.Frame, static_cast<GLfloat>(e.Rotation.Y), static_cast<GLfloat>(-bearing), side, box))
-    return false;
-  GLfloat modelview[16], projection[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-  glGetFloatv(GL_PROJECTION_MATRIX, projection);
-  return QuadScissor(box, side, {-w, 0}, {w, 2 * w}, modelview, projection, ViewWidth, ViewHeight, rect);
-}
-
-void FaceCameraAndDraw(const TMultiOb& e, GLuint impostor, GLfloat w, const TObjekt& model, int32_t side) {
+void FaceCameraAndDraw(const TMultiOb& e, GLuint impostor, GLfloat w) {
   glRotatef(static_cast<GLfloat>(CameraYaw), 0, 1, 0);
   SetPieceColor(e.FloorIndex);
   glEnable(GL_TEXTURE_2D);
   BindForDrawing(impostor);
-  // Fragments on texels the model cannot cover have alpha 0 and are dropped
-  // by the alpha test; the scissor leaves them out before they are shaded.
-  // A billboard whose pass was left out cannot reach the view at all.
-  GLint rect[4];
-  const bool scissor = !RenderShortcuts.LiteralFrame && RenderShortcuts.ScissorBillboards &&
-                       BillboardScissor(e, model, side, w, rect);
-  if (scissor) {
-    glScissor(rect[0], rect[1], rect[2], rect[3]);
-    glEnable(GL_SCISSOR_TEST);
-  }
   DrawBillboardQuad(w);
-  if (scissor) glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
@@ -118,13 +90,11 @@ void DrawMonsterBillboards() {
   for (size_t i = 0; i < monsters.size() && i < MonsterImpostors.size(); ++i) {
     const TMultiOb* e = monsters[i].get();
     // Without a model no picture was rendered into the target.
-    const TObjekt* model = e ? ModelAt(MonsterModels, MonsterSkins, e->Kind) : nullptr;
-    if (!model) continue;
+    if (!e || !ModelAt(MonsterModels, MonsterSkins, e->Kind)) continue;
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y + MonsterBillboard.Rise),
                  static_cast<GLfloat>(e->Position.Z));
-    FaceCameraAndDraw(*e, MonsterImpostors[i], static_cast<GLfloat>(MonsterBillboard.HalfWidth), *model,
-                      MonsterImpostorSize);
+    FaceCameraAndDraw(*e, MonsterImpostors[i], static_cast<GLfloat>(MonsterBillboard.HalfWidth));
     glPopMatrix();
   }
 }
@@ -136,13 +106,12 @@ void DrawGoreBillboards() {
   for (size_t i = 0; i < gores.size() && i < GoreImpostors.size(); ++i) {
     const TMultiOb* e = gores[i].get();
     const TBillboardPlacement* place = e ? GoreBillboard(e->Kind) : nullptr;
-    const TObjekt* model = place ? ModelAt(GoreModels, GoreSkins, e->Kind) : nullptr;
-    if (!model) continue;
+    if (!place || !ModelAt(GoreModels, GoreSkins, e->Kind)) continue;
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(e->Position.X), static_cast<GLfloat>(e->Position.Y),
                  static_cast<GLfloat>(e->Position.Z));
     glTranslatef(0, static_cast<GLfloat>(place->Rise), 0);
-    FaceCameraAndDraw(*e, GoreImpostors[i], static_cast<GLfloat>(place->HalfWidth), *model, GoreImpostorSize);
+    FaceCameraAndDraw(*e, GoreImpostors[i], static_cast<GLfloat>(place->HalfWidth));
     glPopMatrix();
   }
 }

@@ -72,20 +72,6 @@ double AsFloat(double v) { return static_cast<GLfloat>(v); }
 
 } // namespace
 
-bool EntityPictureBox(const TObjekt& model, int32_t frame, GLfloat heading, GLfloat turn, int32_t side,
-                      TTexelBox& box) {
-  // Both turns are about +Y: together one turn by their sum.
-  const double a = (static_cast<double>(heading) + static_cast<double>(turn)) * Pi / 180;
-  const double c = std::cos(a), s = std::sin(a);
-  return PictureBox(
-      model, frame, EntityFieldOfView, side,
-      [&](const TGLVectord3& v) {
-        const double x = AsFloat(v.X), y = AsFloat(v.Y), z = AsFloat(v.Z);
-        return TEye{c * x + s * z, y - EntityAim, EntityDistance - (-s * x + c * z)};
-      },
-      box);
-}
-
 bool GunPictureBox(const TObjekt& model, int32_t frame, GLfloat bob, int32_t side, TTexelBox& box) {
   const double a = static_cast<double>(GunTurn) * Pi / 180;
   const double c = std::cos(a), s = std::sin(a);

@@ -1,8 +1,8 @@
-// The cameras of the impostor passes, and the texels of a pass's picture that
-// its model can cover. Every other texel keeps the pass's clear, alpha 0,
-// which the alpha test drops wherever the picture is shown, so the overlay
-// and the billboards rasterise only the part of their quads that can show
-// the model (a scissor round it).
+// The cameras of the impostor passes, and the texels of the weapon's picture
+// that its model can cover. Every other texel keeps the pass's clear, alpha
+// 0, which the alpha test drops wherever the picture is shown, so the
+// overlay rasterises only the part of the weapon's quad that can show the
+// model (a scissor round it).
 #pragma once
 
 #include <cstdint>
@@ -26,16 +26,12 @@ struct TTexelBox {
   int32_t X0, Y0, X1, Y1;
 };
 
-// The box round every triangle's part before the near plane as the pass
-// projects it into its side x side picture, widened by two texels, far beyond
-// the rounding of the driver's single-precision transforms. The triangles
-// are cut at half the near plane's distance, which keeps more of each than
-// the driver does. False when the model has no frame or a corner that is not
-// finite.
-// A monster or gore turned by Heading and then Turn (as the pass passes them
-// to glRotatef):
-bool EntityPictureBox(const TObjekt& model, int32_t frame, GLfloat heading, GLfloat turn, int32_t side, TTexelBox& box);
-// The weapon lowered by Bob:
+// The box round every triangle's part before the near plane as the weapon
+// pass projects it, lowered by Bob, into its side x side picture, widened by
+// two texels, far beyond the rounding of the driver's single-precision
+// transforms. The triangles are cut at half the near plane's distance, which
+// keeps more of each than the driver does. False when the model has no frame
+// or a corner that is not finite.
 bool GunPictureBox(const TObjekt& model, int32_t frame, GLfloat bob, int32_t side, TTexelBox& box);
 
 // The scissor round the window pixels of the quad part that shows the box

@@ -60,8 +60,6 @@ struct TRenderShortcuts {
   // (a scissor round the texels its model can cover); the others have alpha
   // 0, which the alpha test drops.
   bool ScissorGunView = true;
-  // The same for the monsters' and gores' billboards.
-  bool ScissorBillboards = true;
 };
 
 extern TRenderShortcuts RenderShortcuts;

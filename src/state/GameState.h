@@ -41,10 +41,10 @@ using TTextureList = std::vector<TTextureName>;
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Billboards render/Frame render/Hud render/ImpostorVisibility") \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
     "assets/Startup app/Options",                                                                      \
-    "app/MouseLook app/Screenshot render/Billboards render/Frame render/Hud render/ImpostorSquare "    \
+    "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
     "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
@@ -126,11 +126,11 @@ using TTextureList = std::vector<TTextureName>;
     "game/Geometry game/Jumping", "game/Jumping")                                                      \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
-    "assets/Startup", "render/Billboards render/Impostors")                                            \
+    "assets/Startup", "render/Impostors")                                                              \
   X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
     "render/Hud render/Impostors")                                                                     \
   X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
-    "render/Billboards render/Impostors")
+    "render/Impostors")
 
 // The lists, tables and the map, one row each:
 //   X(Type, Name, Meaning, Writers, Readers)
