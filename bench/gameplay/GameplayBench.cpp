@@ -7,7 +7,10 @@
 // held while the hunters chase. Both ways (the full scans and the pair loop
 // of SeparateMonsters, or the face grid and the crowd cells) compute
 // identical frames, so the two figures of a scene time exactly the same work.
-// "frame" is the time of one frame.
+// "frame" is the time of one frame. On the default level the steps also run
+// with the game's sound after them (Gameplay/default/sound): the observer,
+// the commands and, on the scripted platform's null device, the mixing of the
+// frame's 20 ms of sound, which the game does on the audio thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include "game/Physics.h"
 #include "game/SpatialIndex.h"
 #include "platform/ScriptedPlatform.h"
+#include "sound/Sound.h"
 #include "support/StressScenes.h"
 #include "support/Summary.h"
 #include "world/DataError.h"
@@ -141,7 +145,7 @@ void Frame() {
   Platform->AdvanceMs(FrameMs);
   // What the shell's frame clock and mouse look would have set.
   TickNow = static_cast<int32_t>(GetTickCount());
-  TimeFactor = FrameMs / 130.0;
+  TimeFactor = FrameMs / TimeFactorMs;
   CameraYaw += 2;
   PlayerControls();
   UpdateMonsters();
@@ -150,7 +154,7 @@ void Frame() {
   UpdateCombat();
 }
 
-void BM_GameplayStep(benchmark::State& state, std::string name, int faces, int chasers, bool index) {
+void BM_GameplayStep(benchmark::State& state, std::string name, int faces, int chasers, bool index, bool sound) {
   TScene& s = SceneFor(name, faces, chasers);
   if (!s.Error.empty()) {
     state.SkipWithError(s.Error.c_str());
@@ -158,9 +162,25 @@ void BM_GameplayStep(benchmark::State& state, std::string name, int faces, int c
   }
   Install(s);
   UseSpatialIndex = index;
+  if (sound) {
+    // The pack's effects, loaded on the first frame; the null device opens.
+    AppDir = VRESK_BIN_DIR "/";
+    SoundEnabled = true;
+    StartCycle(s);
+    Frame();
+    UpdateSound();
+  }
   for (auto _ : state) {
     StartCycle(s);
-    for (int f = 0; f < FramesPerCycle; ++f) Frame();
+    for (int f = 0; f < FramesPerCycle; ++f) {
+      Frame();
+      if (sound) UpdateSound();
+    }
+  }
+  if (sound) {
+    state.counters["mixed_s"] = static_cast<double>(Platform->AudioFramesMixed) / MixRate;
+    SoundEnabled = false;
+    ResetSound();
   }
   state.counters["frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * FramesPerCycle,
                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -212,9 +232,12 @@ void RegisterAll() {
   for (const auto& sc : SceneRecipes)
     for (bool index : {false, true}) {
       const std::string name = std::string("Gameplay/") + sc.Name + (index ? "/index" : "/scan");
-      benchmark::RegisterBenchmark(name.c_str(), BM_GameplayStep, std::string(sc.Name), sc.Faces, sc.Chasers, index)
+      benchmark::RegisterBenchmark(name.c_str(), BM_GameplayStep, std::string(sc.Name), sc.Faces, sc.Chasers, index,
+                                   false)
           ->Unit(benchmark::kMicrosecond);
     }
+  benchmark::RegisterBenchmark("Gameplay/default/sound", BM_GameplayStep, std::string("default"), 0, 0, true, true)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
@@ -233,6 +256,13 @@ int main(int argc, char** argv) {
                   Readable(scanFrame).c_str(), Readable(indexFrame).c_str(), scanFrame / indexFrame);
       PrintFigure(std::string("gameplay.") + scene + ".scan", scanFrame);
       PrintFigure(std::string("gameplay.") + scene + ".index", indexFrame);
+    }
+    if (report.Has("Gameplay/default/index") && report.Has("Gameplay/default/sound")) {
+      const double off = report.Seconds("Gameplay/default/index") / FramesPerCycle;
+      const double on = report.Seconds("Gameplay/default/sound") / FramesPerCycle;
+      std::printf("summary: gameplay step, default level, sound off %s, on %s a frame (observer and mixing: %s)\n",
+                  Readable(off).c_str(), Readable(on).c_str(), Readable(on - off).c_str());
+      PrintFigure("gameplay.default.sound", on);
     }
     if (report.Has("Separate/monsters10k/pairs") && report.Has("Separate/monsters10k/cells")) {
       const double pairs = report.Seconds("Separate/monsters10k/pairs");

@@ -17,6 +17,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 #include "support/Summary.h"
 
 namespace {
@@ -58,10 +59,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 
     state.PauseTiming();
     if (platform.SwapCount != 1) state.SkipWithError("start-up did not reach the first frame");
-    Application.MainForm = nullptr;
-    Application.OnIdle = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    CloseMainForm();
     ResetGameState();
     UseScriptedPlatform(); // closes the window and its context
     state.ResumeTiming();

@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "FuzzCheck.h"
-#include "platform/Demo.h"
 #include "platform/ScriptedPlatform.h"
+#include "world/Crc32.h"
+#include "world/DemoFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string Name = "fuzz.demo";
   std::string bytes(reinterpret_cast<const char*>(data), size);
   if (size >= 4) {
-    const uint32_t crc = DemoChecksum(bytes.data(), size - 4);
+    const uint32_t crc = Crc32(bytes.data(), size - 4);
     for (int i = 0; i < 4; ++i) bytes[size - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
   }
   TDemo demo;

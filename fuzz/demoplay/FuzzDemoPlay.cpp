@@ -13,14 +13,13 @@
 #include <unistd.h>
 
 #include "FuzzCheck.h"
-#include "app/Options.h"
-#include "app/Unit1.h"
 #include "assets/DataDigest.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
-#include "platform/Demo.h"
-#include "platform/Forms.h"
 #include "sim/DemoRun.h"
+#include "support/CloseForm.h"
+#include "world/Crc32.h"
+#include "world/DemoFile.h"
 #include "world/Writers.h"
 
 namespace fs = std::filesystem;
@@ -82,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 20)
     for (int i = 0; i < 8; ++i) bytes[12 + static_cast<size_t>(i)] = static_cast<char>(set.Digest >> (8 * i));
   if (size >= 24) {
-    const uint32_t crc = DemoChecksum(bytes.data(), size - 4);
+    const uint32_t crc = Crc32(bytes.data(), size - 4);
     for (int i = 0; i < 4; ++i) bytes[size - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
   }
   const std::string demo = (set.Dir / "input.demo").string();
@@ -104,11 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == 1) FUZZ_CHECK(StartsWith(message, "vresk-sim: " + demo) || StartsWith(message, "vresk: "), message);
 
   // As the simulator's process would end: the form and its hooks go.
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return 0;
 }

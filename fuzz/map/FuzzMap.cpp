@@ -25,8 +25,8 @@ void CheckPiece(const TObjekt& p) {
 }
 
 void CheckStartValues(const TMultiOb& e, bool plant) {
-  FUZZ_CHECK(e.Frame == 0 && e.State == 0 && e.FloorIndex == 0 && e.FallStart == 0 && e.Health == 50 &&
-                 !e.Falling && e.FallTable[0] == 0 && e.FallTable[FallTableLength - 1] == 0,
+  FUZZ_CHECK(e.Frame == 0 && e.State == 0 && e.FloorIndex == 0 && e.FallStart == 0 && e.Health == 50 && !e.Falling &&
+                 e.FallTable[0] == 0 && e.FallTable[HeightTableLength - 1] == 0,
              "an entity does not start from its initial values");
   const int32_t length = e.Kind >= 0 && e.Kind < PlantKinds ? PlantSwayFrames[e.Kind] : 0;
   FUZZ_CHECK(e.AnimLength == (plant ? length : 0), "AnimLength " + std::to_string(e.AnimLength));

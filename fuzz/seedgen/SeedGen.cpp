@@ -14,15 +14,21 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <png.h>
 
+#include "SaveWorld.h"
 #include "assets/Picture.h"
-#include "platform/Demo.h"
+#include "game/Jumping.h"
+#include "game/SaveGame.h"
+#include "platform/ScriptedPlatform.h"
+#include "state/GameState.h"
 #include "world/DataError.h"
+#include "world/DemoFile.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 #include "world/FileRead.h"
@@ -164,6 +170,14 @@ void WriterSeeds(TSeeds& s) {
   one.Objects[0]->Frames.resize(1);
   one.Monsters.push_back(Entity(0, 1, 1));
   s.Add("map", "one-piece-one-monster", SerializeMap(one));
+
+  TWave mono;
+  mono.Samples = {0, 4000, -4000, 32767, -32768, 0};
+  s.Add("wave", "mono-16", SerializeWave(mono));
+  TWave stereo = mono;
+  stereo.Channels = 2;
+  stereo.SampleRate = 44100;
+  s.Add("wave", "stereo-16", SerializeWave(stereo));
 }
 
 // ---- pictures of every kind libpng reads ----
@@ -369,6 +383,71 @@ void DemoSeeds(TSeeds& s) {
       }));
 }
 
+// Saves of the save target's level (the harness makes the digest right): at
+// its start; in a fight, with gores, a shot on its way, the player in a jump
+// and a monster falling; with the most gores there can be; and with the
+// numbers a crafted save may hold (NaN and infinite reals, ticks at the wrap).
+void SaveSeeds(TSeeds& s) {
+  const auto add = [&s](const std::string& name, const std::function<void()>& set) {
+    ResetGameState();
+    TScriptedPlatform& p = UseScriptedPlatform();
+    p.Cursor = {960, 540};
+    SeedRandom(1);
+    GameMap = SaveWorldMap();
+    MonsterImpostorSize = GunImpostorSize = 128;
+    GoreImpostorSize = 32;
+    ViewWidth = 1920;
+    ViewHeight = 1080;
+    PlayerHealth = 100;
+    StartCounter = p.CounterValue;
+    CounterFrequency = p.Frequency;
+    set();
+    const std::string bytes = SaveGameBytes(0);
+    s.Add("savegame", name, TBytes(bytes.begin(), bytes.end()));
+  };
+  const auto gores = [](int count) {
+    for (int i = 0; i < count; ++i) {
+      auto gore = SaveWorldEntity(i % 2, 0.5, -0.5);
+      gore->AnimStart = static_cast<int32_t>(GetTickCount()) - 40 * i;
+      GameMap->Gores.push_back(std::move(gore));
+    }
+  };
+  add("level-start", [] {});
+  add("in-a-fight", [&] {
+    gores(3);
+    TMultiOb& hunter = *GameMap->Monsters[0];
+    hunter.State = MonsterAttacking;
+    hunter.AnimStart = static_cast<int32_t>(GetTickCount()) - 200;
+    TMultiOb& other = *GameMap->Monsters[1];
+    other.Position.Y = 3;
+    other.Falling = true;
+    other.FallStart = static_cast<int32_t>(GetTickCount()) - 50;
+    StartFall(other, 3);
+    GunState = GunFiring;
+    GunAnimStart = static_cast<int32_t>(GetTickCount()) - 66;
+    ShotPending = true;
+    IsJumping = true;
+    JumpStartTick = GetTickCount() - 120;
+    BuildJumpProfile(JumpTable.data(), JumpTable.size(), 0);
+    PlayerHealth = 37;
+    TickNow = static_cast<int32_t>(GetTickCount()) - 16;
+    TimeFactor = 0.123;
+  });
+  add("most-gores", [&] { gores(MaxGores); });
+  add("odd-numbers", [] {
+    PlayerX = std::numeric_limits<double>::quiet_NaN();
+    PlayerZ = std::numeric_limits<double>::infinity();
+    TimeFactor = 1e300;
+    MousePitch = -80;
+    TickNow = INT32_MAX;
+    JumpStartTick = UINT32_MAX;
+    GameMap->Monsters[0]->Position.X = -std::numeric_limits<double>::infinity();
+    GameMap->Plants[0]->AnimStart = INT32_MIN;
+    JumpTable.fill(std::numeric_limits<double>::quiet_NaN());
+  });
+  ResetGameState();
+}
+
 void PackSeeds(TSeeds& s, const fs::path& pack) {
   if (!fs::is_directory(pack)) throw TDataError(pack.string() + ": no such content directory");
   std::vector<fs::path> files;
@@ -403,6 +482,7 @@ int main(int argc, char** argv) {
     WriterSeeds(seeds);
     PictureSeeds(seeds);
     DemoSeeds(seeds);
+    SaveSeeds(seeds);
     for (int i = 2; i < argc; ++i) {
       const std::string arg = argv[i];
       if (arg == "--pack" && i + 1 < argc) {

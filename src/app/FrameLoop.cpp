@@ -17,6 +17,7 @@
 #include "game/WeaponBob.h"
 #include "render/Frame.h"
 #include "render/Hud.h"
+#include "sound/Sound.h"
 
 std::string CornerNotice;
 
@@ -33,10 +34,11 @@ void TForm1::FrameLoop(bool& done) {
   AnimateEntities();
   UpdateCombat();
   UpdateWeaponBob();
+  UpdateSound();
   if (GraphicsEnabled) {
     RenderFrame();
-    if (!CornerNotice.empty())
-      DrawCornerText(CornerNotice);
+    if (const std::string notice = CornerNoticeText(); !notice.empty())
+      DrawCornerText(notice);
     else if (ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();
@@ -46,6 +48,10 @@ void TForm1::FrameLoop(bool& done) {
 }
 
 namespace {
+// ElapsedTime counts 10-microsecond units.
+constexpr int64_t ElapsedUnitsPerSecond = 100000;
+constexpr double ElapsedUnitsPerTimeFactor = TimeFactorMs * ElapsedUnitsPerSecond / 1000;
+
 // later - earlier as a double. Exact whenever it fits in 64 bits, as the
 // readings of any real clock do; a wild reading (a crafted demo's counter)
 // goes through long double instead of overflowing.
@@ -59,7 +65,7 @@ double TimeDifference(int64_t later, int64_t earlier) {
 void TForm1::UpdateFrameClock() {
   TickNow = static_cast<int32_t>(GetTickCount());
   const int64_t elapsed = ElapsedTime();
-  TimeFactor = TimeDifference(elapsed, LastFrameTime) / 13000.0;
+  TimeFactor = TimeDifference(elapsed, LastFrameTime) / ElapsedUnitsPerTimeFactor;
   // A second reading: the moment between the two belongs to no frame.
   LastFrameTime = ElapsedTime();
 }
@@ -74,7 +80,7 @@ int64_t ElapsedTime() {
   // rounding the remainder's share rounds the sum.
   const int64_t seconds = counts / CounterFrequency;
   const int64_t rest = counts % CounterFrequency;
-  constexpr int64_t Units = 100000; // 10-microsecond units per second
+  constexpr int64_t Units = ElapsedUnitsPerSecond;
   constexpr int64_t MaxSeconds = std::numeric_limits<int64_t>::max() / Units - 1;
   if (seconds > MaxSeconds) return MaxSeconds * Units;
   if (seconds < -MaxSeconds) return -MaxSeconds * Units;

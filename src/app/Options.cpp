@@ -43,6 +43,8 @@ const char* const OptionsUsage =
     "  --max-fps N           at most N frames per second (0: no cap, default)\n"
     "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
     "  --data DIR            the directory holding data/ (default: searched, below)\n"
+    "  --no-sound            play silently, without opening an audio device\n"
+    "  --volume N            sound volume from 0 to 100 (default 100)\n"
     "  --record FILE         record a demo while playing\n"
     "  --force               let --record write over an existing demo\n"
     "  --playdemo FILE       watch a demo\n"
@@ -153,6 +155,15 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
   } else if (key == "show-fps") {
     if (!Truth(value, flag)) bad("true or false");
     o.ShowFps = flag;
+  } else if (key == "sound") {
+    if (!Truth(value, flag)) bad("on or off");
+    o.Sound = flag;
+  } else if (key == "no-sound") {
+    if (!Truth(value, flag)) bad("true or false");
+    o.Sound = !flag;
+  } else if (key == "volume") {
+    if (!WholeNumber(value, 0, 100, n)) bad("a whole number from 0 to 100");
+    o.Volume = static_cast<int32_t>(n);
   } else if (key == "data") {
     if (value.empty()) bad("a directory");
     o.DataDir = value;
@@ -165,12 +176,12 @@ bool ApplySetting(const std::string& key, const std::string& value, const std::s
 }
 
 bool IsFlag(const std::string& key) {
-  return key == "fullscreen" || key == "invert-mouse" || key == "vsync" || key == "show-fps";
+  return key == "fullscreen" || key == "invert-mouse" || key == "vsync" || key == "show-fps" || key == "no-sound";
 }
 
 bool TakesValue(const std::string& key) {
   return key == "window" || key == "display" || key == "sensitivity" || key == "mouse" || key == "max-fps" ||
-         key == "data";
+         key == "data" || key == "sound" || key == "volume";
 }
 
 } // namespace

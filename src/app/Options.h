@@ -29,6 +29,9 @@ struct TGameOptions {
 
   std::string DataDir; // holds data/; empty: the executable's directory
 
+  bool Sound = true;    // false: no audio device is opened
+  int32_t Volume = 100; // 0 to 100
+
   TRunMode Mode = TRunMode::Play;
   std::string DemoFile;
   bool Help = false;

@@ -2,6 +2,7 @@
 // runs the whole start-up; every key-down runs the Escape and jump checks.
 #include "app/Unit1.h"
 
+#include "app/LevelKeys.h"
 #include "assets/ShellHooks.h"
 #include "assets/Startup.h"
 #include "game/Jumping.h"
@@ -26,10 +27,12 @@ TForm1::~TForm1() {
 void TForm1::FormCreate(TForm*) { InitGame(); }
 
 // Both checks poll the keyboard, so they run whatever key caused the event,
-// auto-repeat included.
-void TForm1::FormKeyDown(TForm*, uint16_t&, TShiftState) {
+// auto-repeat included. The level's keys follow, unless Escape closed the
+// form.
+void TForm1::FormKeyDown(TForm*, uint16_t& key, TShiftState) {
   CheckEscapeKey();
   CheckJumpKey();
+  if (!Closed()) CheckLevelKeys(key);
 }
 
 // Firing is polled once per frame, not taken from clicks.

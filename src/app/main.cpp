@@ -11,19 +11,21 @@
 
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
+#include "app/LevelKeys.h"
 #include "app/Options.h"
 #include "app/Unit1.h"
 #include "assets/DataDigest.h"
 #include "assets/DataPath.h"
 #include "assets/DataSearch.h"
-#include "platform/Demo.h"
 #include "platform/ExePath.h"
 #include "platform/FileWrite.h"
 #include "platform/PrintableText.h"
 #include "platform/Signals.h"
 #include "platform/Win32.h"
+#include "sound/Sound.h"
 #include "state/StateTable.h"
 #include "world/DataError.h"
+#include "world/DemoFile.h"
 
 namespace {
 
@@ -231,7 +233,8 @@ int main(int argc, char** argv) {
         header.DataDigest = DataPackDigest(dataDir);
         header.Seed = seed;
         header.Settings = DemoSettingsText(options);
-        auto r = std::make_unique<TDemoRecorder>(std::move(backend), options.DemoFile, header);
+        auto r = std::make_unique<TDemoRecorder>(std::move(backend),
+                                                 std::make_unique<TDemoFileWriter>(options.DemoFile, header));
         recorder = r.get();
         recorder->OnWriteError = ReportRecordingError;
         backend = std::move(r);
@@ -257,7 +260,10 @@ int main(int argc, char** argv) {
   ApplyViewOptions(options);
   InstallHotKeys();
   ShowFrameCounter = options.ShowFps;
+  SoundEnabled = options.Sound;
+  SoundVolume = options.Volume;
   ScreenshotsEnabled = !playing;
+  QuickSaveFolder = QuickSaveDirectory();
   if (options.VSync) PlatformBackend().SetSwapInterval(1);
 
   int64_t frames = 0;

@@ -188,9 +188,13 @@ void LoadTextures() {
   }
 }
 
-void StartMap() {
-  // The time origin and the title time come before the map is read, so the
-  // loading time counts into the first frame and the title's 3 seconds.
+namespace {
+
+// The clock's origin, the player and the view as a level starts, at
+// start-up and at every restart. The time origin and the title time come
+// before the map is read, so the loading time counts into the first frame
+// and the title's 3 seconds.
+void StartPlayer() {
   CounterFrequency = HighResFrequency();
   StartCounter = HighResCounter();
   IsJumping = false;
@@ -204,16 +208,39 @@ void StartMap() {
   SetCursorPos(Screen.Width() / 2, Screen.Height() / 2);
   PlayerX = PlayerY = PlayerZ = 0;
   CameraYaw = 0;
+}
+
+void StartWeapon() {
+  GunState = 0;
+  GunAnimStart = 0;
+  BobOffset = 0;
+  ShotPending = false;
+}
+
+std::vector<TMultiOb> Copies(const std::vector<std::unique_ptr<TMultiOb>>& list) {
+  std::vector<TMultiOb> copies;
+  for (const auto& e : list) copies.push_back(e ? *e : TMultiOb());
+  return copies;
+}
+
+std::vector<std::unique_ptr<TMultiOb>> Entities(const std::vector<TMultiOb>& copies) {
+  std::vector<std::unique_ptr<TMultiOb>> list;
+  for (const TMultiOb& e : copies) list.push_back(std::make_unique<TMultiOb>(e));
+  return list;
+}
+
+} // namespace
+
+void StartMap() {
+  StartPlayer();
 
   LoadedMapPath = DataPath(MapFile);
   GameMap = std::make_unique<TMap>();
   GameMap->LoadFromFile(LoadedMapPath);
   BuildSpatialIndex(); // the pieces never move: indexed once for the floor and wall queries
+  LevelStart = {Copies(GameMap->Monsters), Copies(GameMap->Plants), Copies(GameMap->Decos)};
 
-  GunState = 0;
-  GunAnimStart = 0;
-  BobOffset = 0;
-  ShotPending = false;
+  StartWeapon();
 
   // Renders remembered for reuse belong to the assets and targets before.
   LoadedAssets.Serial = NextAssetSerial();
@@ -223,6 +250,26 @@ void StartMap() {
   CreateRenderTargets(GunImpostor, GunKinds, GunImpostorSize);
   GoreImpostorSize = 32;
   CreateRenderTargets(GoreImpostors, MaxGores, GoreImpostorSize);
+}
+
+void RestartMap() {
+  if (!GameMap || !ShellHooks.Window) return;
+  // The impostor targets made at start-up stay, and so do their sides.
+  const int32_t monsterSide = MonsterImpostorSize, gunSide = GunImpostorSize, goreSide = GoreImpostorSize;
+  ResetPlayState();
+  MonsterImpostorSize = monsterSide;
+  GunImpostorSize = gunSide;
+  GoreImpostorSize = goreSide;
+
+  // StartMap's steps in StartMap's order, the map's reading replaced by the
+  // entities it gave, so that the clock is read and Random drawn as then.
+  StartPlayer();
+  GameMap->Monsters = Entities(LevelStart.Monsters);
+  GameMap->Plants = Entities(LevelStart.Plants);
+  GameMap->Decos = Entities(LevelStart.Decos);
+  GameMap->Gores.clear();
+  PhasePlants(GameMap->Plants);
+  StartWeapon();
 }
 
 void CheckLoadedData() {

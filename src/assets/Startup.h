@@ -36,6 +36,13 @@ void LoadWindowIcon();
 void LoadModels();
 void LoadTextures();
 void StartMap();
+// The level as at start-up, on the data already loaded: a fresh game state
+// (ResetPlayState), then StartMap's steps with the entities the map file
+// gave instead of reading it again. The clock is read and Random drawn as
+// StartMap does, so a restart at a tick with a generator state is the
+// start-up at that tick with that state. Does nothing before start-up made
+// a map.
+void RestartMap();
 // Cross-checks after loading: entity kinds against model lists, texture
 // indices against WorldTextures, monsters on a map without pieces. Throws
 // TDataError naming the map file and the entity or piece.

@@ -1,12 +1,9 @@
 // Bearings, heading vectors, vector products, the two-sided ray/triangle test
-// and the floor query.
+// and the corners and normals of faces.
 #include "game/Geometry.h"
 
 #include <array>
 #include <cmath>
-
-#include "state/GameState.h"
-#include "game/SpatialIndex.h"
 
 namespace {
 constexpr long double Pi = 3.141592653589793238462643383279502884L;
@@ -14,8 +11,6 @@ constexpr long double RadToDeg = 180.0L / Pi;
 constexpr long double DegToRad = Pi / 180.0L;
 
 constexpr double ParallelTolerance = 1e-6;
-constexpr double Miss = 999;
-constexpr double FloorProbeHeight = 100;
 
 double AtanDegrees(double ratio) {
   return static_cast<double>(std::atan(static_cast<long double>(ratio)) * RadToDeg);
@@ -131,8 +126,6 @@ namespace {
 double QuadrantCos(double degrees) {
   return static_cast<double>(ExtendedCos(static_cast<long double>(degrees) * DegToRad));
 }
-
-TGLVectord3 Sub(TGLVectord3 A, TGLVectord3 B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
 } // namespace
 
 double VectorAngle(double DX, double DZ) {
@@ -192,22 +185,22 @@ TGLVectord3 CrossProduct(TGLVectord3 A, TGLVectord3 B) {
 
 double RayHitsTriangle(TGLVectord3 V0, TGLVectord3 V1, TGLVectord3 V2, TGLVectord3 Origin,
                        TGLVectord3 Direction) {
-  TGLVectord3 E1 = Sub(V1, V0);
-  TGLVectord3 E2 = Sub(V2, V0);
+  TGLVectord3 E1 = VectorDifference(V1, V0);
+  TGLVectord3 E2 = VectorDifference(V2, V0);
   TGLVectord3 P = CrossProduct(Direction, E2);
   double det = DotProduct(E1, P);
   // Both signs of det pass, so a triangle is hit from either side. Every test
   // below is written so that NaN passes it: wall collision expects NaN back.
-  if (det > -ParallelTolerance && det < ParallelTolerance) return Miss;
+  if (det > -ParallelTolerance && det < ParallelTolerance) return RayMiss;
   double inv = 1 / det;
-  TGLVectord3 T = Sub(Origin, V0);
+  TGLVectord3 T = VectorDifference(Origin, V0);
   double u = DotProduct(T, P) * inv;
-  if (u < 0 || u > 1) return Miss;
+  if (u < 0 || u > 1) return RayMiss;
   TGLVectord3 Q = CrossProduct(T, E1);
   double v = DotProduct(Direction, Q) * inv;
-  if (v < 0 || v > 1 || u + v > 1) return Miss;
+  if (v < 0 || v > 1 || u + v > 1) return RayMiss;
   double t = DotProduct(E2, Q) * inv;
-  if (t < 0) return Miss;
+  if (t < 0) return RayMiss;
   return t;
 }
 
@@ -223,43 +216,15 @@ bool GetFaceCorners(const TObjekt& Piece, const TFace& Face, TGLVectord3& V0, TG
   return true;
 }
 
-double FloorHeightAt(double X, double Z, double ProbeY) {
-  const TGLVectord3 Origin{X, FloorProbeHeight, Z};
-  const TGLVectord3 Down{0, -1, 0};
-  double Best = Miss;
-  // Strictly nearer only, so a tie keeps the first face found: faces come in
-  // piece and face order.
-  ForEachFloorFace(X, Z, [&](const TFloorFace& f) {
-    double d = RayHitsTriangle(f.V0, f.V1, f.V2, Origin, Down);
-    if (d < Best && ProbeY >= FloorProbeHeight - d) {
-      Best = d;
-      FloorHitIndex = f.Piece;
-    }
-  });
-  return FloorProbeHeight - Best;
-}
-
-double WallTopHeightAt(double X, double Z, double ProbeY, int32_t& Piece) {
-  const TGLVectord3 Origin{X, FloorProbeHeight, Z};
-  const TGLVectord3 Down{0, -1, 0};
-  double Best = Miss;
-  ForEachWallTopFace(X, Z, [&](const TFloorFace& f) {
-    double d = RayHitsTriangle(f.V0, f.V1, f.V2, Origin, Down);
-    if (d < Best && ProbeY >= FloorProbeHeight - d) {
-      Best = d;
-      Piece = f.Piece;
-    }
-  });
-  return FloorProbeHeight - Best;
-}
-
-int32_t FloorPieceAt(double X, double Z, double ProbeY) {
-  // The query reports its piece only through FloorHitIndex, and only on
-  // success: a sentinel tells a miss apart, and the gameplay value is put back.
-  const int32_t saved = FloorHitIndex;
-  FloorHitIndex = -1;
-  FloorHeightAt(X, Z, ProbeY);
-  const int32_t found = FloorHitIndex;
-  FloorHitIndex = saved;
-  return found;
+bool WallFaceNormal(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double& Nx, double& Nz) {
+  const TGLVectord3 E1 = VectorDifference(V1, V0), E2 = VectorDifference(V2, V0);
+  // The X and Z components of E1 x E2, each stored as a double.
+  const double nx = E1.Y * E2.Z - E1.Z * E2.Y;
+  const double nz = E1.X * E2.Y - E1.Y * E2.X;
+  const double L = std::sqrt(nx * nx + nz * nz);
+  if (!(L > 0) || !std::isfinite(L)) return false;
+  const double inv = 1 / L;
+  Nx = nx * inv;
+  Nz = nz * inv;
+  return true;
 }

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "state/GameState.h"
-#include "game/Geometry.h"
+#include "game/FloorQuery.h"
 #include "platform/Platform.h"
 #include "world/MultiOb.h"
 
 namespace {
-constexpr double MaxDescent = 0.02; // units per millisecond
 constexpr double PlayerStepDown = 0.1;
 constexpr double MonsterStepDown = 0.2;
 constexpr double HarmlessDrop = 5;
@@ -96,17 +95,11 @@ void BuildFallProfile(double* Table, size_t Count, double BaseY) {
   }
 }
 
-double TableHeight(const double* Table, size_t Count, uint32_t Elapsed) {
-  if (Count == 0) return 0;
-  if (Elapsed < Count) return Table[Elapsed];
-  return Table[Count - 1] - MaxDescent * static_cast<double>(Elapsed - (Count - 1));
-}
-
 const double* FallProfileDrops() {
   // From height 0: 0 + h is h itself, so base + drop i is exactly the entry
   // BuildFallProfile stores for that base.
   static const std::vector<double> drops = [] {
-    std::vector<double> d(FallTableLength);
+    std::vector<double> d(HeightTableLength);
     BuildFallProfile(d.data(), d.size(), 0.0);
     return d;
   }();
@@ -131,7 +124,7 @@ void UpdatePlayerHeight() {
   PlayerFloorIndex = FloorHitIndex;
 
   if (IsJumping) {
-    PlayerY = TableHeight(JumpTable.data(), JumpTable.size(), ElapsedSince(JumpStartTick));
+    PlayerY = TableHeight(JumpTable, ElapsedSince(JumpStartTick));
     if (floor >= PlayerY) {
       PlayerY = floor;
       IsJumping = false;
@@ -158,11 +151,7 @@ void UpdateMonsterHeight(TMultiOb& Monster) {
   Monster.FloorIndex = FloorHitIndex;
 
   if (Monster.Falling) {
-    const TFallTable& table = Monster.FallTable;
-    const uint32_t elapsed = ElapsedSince(static_cast<uint32_t>(Monster.FallStart));
-    P.Y = elapsed < table.size()
-              ? table[elapsed]
-              : table[table.size() - 1] - MaxDescent * static_cast<double>(elapsed - (table.size() - 1));
+    P.Y = TableHeight(Monster.FallTable, ElapsedSince(static_cast<uint32_t>(Monster.FallStart)));
     if (P.Y <= floor) {
       Monster.Falling = false;
       P.Y = floor;

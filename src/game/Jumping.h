@@ -21,10 +21,19 @@ void SetHeightClockLag(uint32_t Lag);
 // Table builders, from base height BaseY; each fills Count entries.
 void BuildJumpProfile(double* Table, size_t Count, double BaseY);
 void BuildFallProfile(double* Table, size_t Count, double BaseY);
-// The height Elapsed milliseconds into a table. Past the last entry the
-// descent goes on at the table's final speed of 0.02 units per millisecond.
-double TableHeight(const double* Table, size_t Count, uint32_t Elapsed);
-// The fall profile from height 0, FallTableLength entries, shared by every
+// The fastest descent of a fall, units per millisecond: the tables' final speed.
+constexpr double MaxDescent = 0.02;
+// The height Elapsed milliseconds into a table of heights by millisecond
+// (anything with size() and [], such as JumpTable and a monster's FallTable).
+// Past the last entry the descent goes on at MaxDescent.
+template <class THeights>
+double TableHeight(const THeights& Table, uint32_t Elapsed) {
+  const size_t Count = Table.size();
+  if (Count == 0) return 0;
+  if (Elapsed < Count) return Table[Elapsed];
+  return Table[Count - 1] - MaxDescent * static_cast<double>(Elapsed - (Count - 1));
+}
+// The fall profile from height 0, HeightTableLength entries, shared by every
 // monster's FallTable; StartFall points the monster's table at it from BaseY.
 const double* FallProfileDrops();
 void StartFall(TMultiOb& Monster, double BaseY);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "state/GameState.h"
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/SpatialIndex.h"
@@ -13,7 +14,6 @@
 #include "world/MultiOb.h"
 
 namespace {
-constexpr double Reach = 0.2;
 constexpr double PlayerKnee = 0.2, PlayerHead = 1.0;
 constexpr double MonsterProbe = 0.2;
 // How near an edge or a corner of a face a way may pass and still meet it.
@@ -25,7 +25,7 @@ constexpr int MaxHolds = 4;
 // probe along a face's horizontal normal, the length of that normal.
 constexpr double ParallelLimit = 1e-6;
 
-bool Counts(double t) { return t > 0 && t <= Reach; }
+bool Counts(double t) { return t > 0 && t <= WallReach; }
 
 // Where an actor's wall test probes from: its place when the step began and
 // the heights of its rays above the feet (the first that counts is used).
@@ -46,7 +46,7 @@ void ProbeFace(const TWallFace& f, const TWallProbe& probe, double& X, double& Z
     for (int k = 0; k < probe.HeightCount; ++k) {
       double t = RayHitsTriangle(f.V0, f.V1, f.V2, {probe.Ox, probe.FeetY + probe.Heights[k], probe.Oz}, dir);
       if (!Counts(t)) continue;
-      double p = (Reach - t) / std::sqrt(Nx * Nx + Nz * Nz);
+      double p = (WallReach - t) / std::sqrt(Nx * Nx + Nz * Nz);
       X -= p * Nx;
       Z -= p * Nz;
       OnPush();
@@ -65,9 +65,7 @@ void ProbeFace(const TWallFace& f, const TWallProbe& probe, double& X, double& Z
 // way through a corner shared by two faces passes through one of them.
 bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z, double H, double& Along,
                    double& Side) {
-  const TGLVectord3 E1{f.V1.X - f.V0.X, f.V1.Y - f.V0.Y, f.V1.Z - f.V0.Z};
-  const TGLVectord3 E2{f.V2.X - f.V0.X, f.V2.Y - f.V0.Y, f.V2.Z - f.V0.Z};
-  const TGLVectord3 n = CrossProduct(E1, E2);
+  const TGLVectord3 n = CrossProduct(VectorDifference(f.V1, f.V0), VectorDifference(f.V2, f.V0));
   const double dS = n.X * (Sx - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Sz - f.V0.Z);
   const double dE = n.X * (X - f.V0.X) + n.Y * (H - f.V0.Y) + n.Z * (Z - f.V0.Z);
   // Only a way that begins off the plane has a side it came from.
@@ -83,8 +81,8 @@ bool PassesThrough(const TWallFace& f, double Sx, double Sz, double X, double Z,
   for (int i = 0; i < 3; ++i) {
     const TGLVectord3& A = *corners[i];
     const TGLVectord3& B = *corners[(i + 1) % 3];
-    const TGLVectord3 edge{B.X - A.X, B.Y - A.Y, B.Z - A.Z};
-    const double inner = DotProduct(n, CrossProduct(edge, {P.X - A.X, P.Y - A.Y, P.Z - A.Z}));
+    const TGLVectord3 edge = VectorDifference(B, A);
+    const double inner = DotProduct(n, CrossProduct(edge, VectorDifference(P, A)));
     if (!(inner >= -Hair * nLength * std::sqrt(DotProduct(edge, edge)))) return false;
   }
   Side = dS > 0 ? 1 : -1;
@@ -136,11 +134,10 @@ void HoldOnItsSide(double Sx, double Sz, double& X, double& Z, const TWallProbe&
     }
     // Horizontal distance from the plane along the face's unit normal.
     const TWallFace& f = first;
-    const TGLVectord3 n = CrossProduct({f.V1.X - f.V0.X, f.V1.Y - f.V0.Y, f.V1.Z - f.V0.Z},
-                                       {f.V2.X - f.V0.X, f.V2.Y - f.V0.Y, f.V2.Z - f.V0.Z});
+    const TGLVectord3 n = CrossProduct(VectorDifference(f.V1, f.V0), VectorDifference(f.V2, f.V0));
     const double L = n.X * f.Nx + n.Z * f.Nz; // the length of n's horizontal part
     const double from = (n.X * (X - f.V0.X) + n.Y * (firstH - f.V0.Y) + n.Z * (Z - f.V0.Z)) / L;
-    const double move = firstSide * Reach - from;
+    const double move = firstSide * WallReach - from;
     X += move * f.Nx;
     Z += move * f.Nz;
     OnPush();
@@ -183,7 +180,7 @@ namespace {
 // The height clock of part k of n of this frame: each part ends its share of
 // the frame's time later, the last one at the system tick itself.
 uint32_t PartLag(int k, int n) {
-  const double frameMs = TimeFactor * 130.0; // TimeFactor counts 0.13 s
+  const double frameMs = TimeFactor * TimeFactorMs;
   if (!(frameMs > 0)) return 0;
   const double lag = std::nearbyint(frameMs * (n - k) / n);
   return lag < 4.0e9 ? static_cast<uint32_t>(lag) : 4000000000u;

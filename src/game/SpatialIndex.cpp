@@ -1,6 +1,6 @@
 // Building the face grid. A face is entered in every cell that its X-Z bounds,
-// widened by a margin, overlap. The margin covers what a probe may reach (the
-// wall reach of 0.2) plus a generous bound on the rounding of the ray test, so
+// widened by a margin, overlap. The margin covers what a probe may reach
+// (WallReach) plus a generous bound on the rounding of the ray test, so
 // a face outside a point's cell, or outside its widened bounds, cannot be hit
 // from that point by the very same floating-point computation. Candidates
 // come in list order, so ties and the order of pushes are the scan's.
@@ -17,8 +17,6 @@
 bool UseSpatialIndex = true;
 
 namespace {
-constexpr double WallReach = 0.2;
-
 constexpr double Eps = std::numeric_limits<double>::epsilon();
 // The ray test's barycentric coordinates and distance carry an error of a few
 // Eps times the face's condition (size squared over the determinant); the
@@ -40,7 +38,6 @@ std::unique_ptr<TSpatialIndex> Index;
 
 enum class TPlace { Never, Grid, Always };
 
-TGLVectord3 Sub(TGLVectord3 A, TGLVectord3 B) { return {A.X - B.X, A.Y - B.Y, A.Z - B.Z}; }
 double Length(TGLVectord3 v) { return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z); }
 
 // Where a face goes for rays along Dir that count up to Reach from the origin.
@@ -54,11 +51,11 @@ TPlace Place(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2
       maxAbs = std::max(maxAbs, std::fabs(v));
     }
 
-  const TGLVectord3 E1 = Sub(V1, V0), E2 = Sub(V2, V0);
+  const TGLVectord3 E1 = VectorDifference(V1, V0), E2 = VectorDifference(V2, V0);
   const double det = DotProduct(E1, CrossProduct(Dir, E2));
   if (std::fabs(det) < NeverHitDet) return TPlace::Never;
 
-  const double size = std::max({Length(E1), Length(E2), Length(Sub(V2, V1))});
+  const double size = std::max({Length(E1), Length(E2), Length(VectorDifference(V2, V1))});
   const double span = size + Reach;
   const double condition = span * size / std::fabs(det);
   if (!(condition <= MaxCondition)) return TPlace::Always;
@@ -71,20 +68,6 @@ TPlace Place(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2
   return TPlace::Grid;
 }
 } // namespace
-
-bool WallFaceNormal(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double& Nx,
-                    double& Nz) {
-  const TGLVectord3 E1 = Sub(V1, V0), E2 = Sub(V2, V0);
-  // The X and Z components of E1 x E2, each stored as a double.
-  const double nx = E1.Y * E2.Z - E1.Z * E2.Y;
-  const double nz = E1.X * E2.Y - E1.Y * E2.X;
-  const double L = std::sqrt(nx * nx + nz * nz);
-  if (!(L > 0) || !std::isfinite(L)) return false;
-  const double inv = 1 / L;
-  Nx = nx * inv;
-  Nz = nz * inv;
-  return true;
-}
 
 void TFaceGrid::Build(std::vector<TBounds> bounds, const std::vector<bool>& inGrid) {
   *this = TFaceGrid();

@@ -1,6 +1,6 @@
 // A uniform grid over X-Z of GameMap's floor and wall faces, so that the floor
 // query and the wall probes test only the faces that can be hit from a point.
-// StartMap builds it once per map; Geometry and Physics query it.
+// StartMap builds it once per map; FloorQuery and Physics query it.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,11 @@
 #include "world/Types.h"
 
 class TMap;
+
+// How far a wall face reaches: the wall probes count a hit up to this
+// distance and hold an actor this far from the face (Physics), and the grid
+// widens every wall face's bounds by it.
+constexpr double WallReach = 0.2;
 
 // When false, or when no index was built for the map in play, the floor query
 // and the wall probes test every face (the benchmarks and the differential
@@ -38,11 +43,6 @@ struct TWallFace {
   TGLVectord3 V0, V1, V2;
   double Nx, Nz; // unit horizontal normal, the first probe direction
 };
-
-// The horizontal unit normal of a wall face, as the probes use it. False for a
-// face without one (horizontal or degenerate): such a face never pushes.
-bool WallFaceNormal(const TGLVectord3& V0, const TGLVectord3& V1, const TGLVectord3& V2, double& Nx,
-                    double& Nz);
 
 // Faces of one kind (ids into the index's face list, ascending = list order)
 // binned into square cells by their widened X-Z bounds. Faces whose bounds are

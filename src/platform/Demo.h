@@ -1,21 +1,20 @@
 // Demos: everything the game reads from the outside world, turn by turn of
 // the message loop, recorded by a backend that wraps the real one and played
-// back by a backend that answers from the recording. The file format is in
-// docs/formats.md. The shell records and plays; the simulator replays.
+// back by a backend that answers from the recording. This is the seam: the
+// records and the two backends. The file they are kept in (header, records,
+// checksum, reading and writing) is world/DemoFile.h; docs/formats.md
+// describes it. The shell records and plays; the simulator replays.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 
-constexpr uint32_t DemoVersion = 1;
 // The largest window side the game makes (--window has the same limit): a
 // demo whose screen or window records are larger is damaged.
 constexpr int32_t MaxWindowSide = 16384;
@@ -23,11 +22,6 @@ constexpr int32_t MaxWindowSide = 16384;
 // handful; the recorder drops (and does not deliver) what is beyond, and a
 // demo holding more is damaged.
 constexpr size_t MaxEventsPerTurn = 256;
-
-// A demo that cannot be used: the message names the file and the fault.
-struct TDemoError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 struct TDemoHeader {
   uint64_t DataDigest = 0; // DataPackDigest (assets/DataDigest.h) of the data the demo was made on
@@ -67,21 +61,28 @@ struct TDemo {
   // turns were kept, and Warning says so, naming the last of them.
   bool Cut = false;
   std::string Warning;
+
+  // One past the index into Records of the last record of a turn.
+  size_t TurnEnd(size_t turn) const { return turn + 1 < TurnStart.size() ? TurnStart[turn + 1] : Records.size(); }
 };
 
-// Reads and checks a whole demo. Throws TDemoError. A file that ends without
-// its end record (cut off by a crash or a power cut) gives its whole turns,
-// with Cut and Warning set; one that holds no whole turn is refused.
-TDemo ReadDemo(const std::string& path);
-TDemo ParseDemo(const std::string& bytes, const std::string& name);
-std::string DemoBytes(const TDemo& demo); // the file image of a demo
-// The CRC-32 of the end record: of every byte before the CRC field.
-uint32_t DemoChecksum(const char* bytes, size_t size);
-
-// What a demo file is, for the writers' rules: it starts with the signature.
-struct TFileKind;
-class TFileWriter;
-const TFileKind& DemoFileKind();
+// Where a recorder's records go, in the order the game read them: the demo
+// file (TDemoFileWriter, world/DemoFile.h).
+class TDemoSink {
+public:
+  virtual ~TDemoSink() = default;
+  // Takes one record; a Turn record opens the next turn. Once the demo is full
+  // or finished the rest is dropped.
+  virtual void Put(const TDemoRecord& r) = 0;
+  // Ends the demo; false, with the first write error, when writing failed.
+  virtual bool Finish(std::string& error) = 0;
+  // The demo reached its largest size and ended there.
+  virtual bool Full() const = 0;
+  // The first write error, empty while every write succeeded.
+  virtual const std::string& WriteError() const = 0;
+  // Called once, with WriteError, when the first write fails.
+  std::function<void(const std::string&)> OnWriteError;
+};
 
 // A backend that hands everything to a wrapped one: the demo recorder and
 // player derive from it and take over the readings they record or answer.
@@ -117,6 +118,7 @@ public:
     return Inner->ReadPresentedFrame(w, h, rgba);
   }
   void PumpEvents(bool wait, const TWindowEvents& sink) override { Inner->PumpEvents(wait, sink); }
+  std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) override { return Inner->OpenAudio(error); }
   bool ErrorDialog(const std::string& title, const std::string& text) override {
     return Inner->ErrorDialog(title, text);
   }
@@ -125,55 +127,55 @@ protected:
   std::unique_ptr<TPlatformBackend> Inner;
 };
 
-// Wraps a backend and writes what the game reads through it to a file.
-class TDemoRecorder : public TForwardingBackend {
+// The readings a demo holds (all but the keys), each one record: the
+// recorder takes it from the wrapped backend and writes it down, the player
+// answers it from the demo. Reading(tag) gives the record the game is to see.
+class TDemoReadings : public TForwardingBackend {
 public:
-  // Throws TDemoError when the file cannot be made, and when path names
-  // anything but a new file, an empty one or a demo (never waiting on a FIFO).
-  TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, const std::string& path, const TDemoHeader& header);
-  ~TDemoRecorder() override;
-  // Writes the end record and closes the file; false when writing failed.
-  bool Finish(std::string& error);
-  // The demo reached its largest size and ended there, before the game did.
-  bool Truncated() const { return Full; }
-  // The first write error, empty while every write succeeded. The file is
-  // written out at the start of every turn, so an error shows within a frame.
-  const std::string& WriteError() const { return Error; }
-  // Called once, with WriteError, when the first write fails.
-  std::function<void(const std::string&)> OnWriteError;
+  using TForwardingBackend::TForwardingBackend;
 
-  uint32_t TickCount() override;
-  int64_t Counter() override;
-  int64_t CounterFrequency() override;
-  bool KeyHeld(int vk) override;
+  uint32_t TickCount() override { return static_cast<uint32_t>(Reading(TDemoTag::Tick).Value); }
+  int64_t Counter() override { return Reading(TDemoTag::Counter).Value; }
+  int64_t CounterFrequency() override { return Reading(TDemoTag::Frequency).Value; }
   TPoint CursorPos() override;
   TPoint ScreenSize() override;
   TRect WindowBounds() override;
-  bool WindowActive() override;
-  bool WindowMinimised() override;
+  bool WindowActive() override { return Reading(TDemoTag::Active).Value != 0; }
+  bool WindowMinimised() override { return Reading(TDemoTag::Minimised).Value != 0; }
+
+protected:
+  virtual TDemoRecord Reading(TDemoTag tag) = 0;
+};
+
+// Wraps a backend and hands what the game reads through it to a sink.
+class TDemoRecorder : public TDemoReadings {
+public:
+  TDemoRecorder(std::unique_ptr<TPlatformBackend> inner, std::unique_ptr<TDemoSink> sink);
+  ~TDemoRecorder() override;
+  // Writes the end record and closes the file; false when writing failed.
+  bool Finish(std::string& error) { return Sink->Finish(error); }
+  // The demo reached its largest size and ended there, before the game did.
+  bool Truncated() const { return Sink->Full(); }
+  // The first write error, empty while every write succeeded. The file is
+  // written out at the start of every turn, so an error shows within a frame.
+  const std::string& WriteError() const { return Sink->WriteError(); }
+  // Called once, with WriteError, when the first write fails.
+  std::function<void(const std::string&)> OnWriteError;
+
+  bool KeyHeld(int vk) override;
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
 
 private:
-  void Put(const TDemoRecord& r);
-  void Write(const std::string& bytes);
-  void WriteFailed(int error);
-  std::unique_ptr<TFileWriter> Writer;
-  std::FILE* File = nullptr; // the writer's stream, null once finished
-  std::string Path;
-  std::string Error;
-  uint32_t Crc = 0;
-  uint32_t Turns = 0;
-  size_t Written = 0;
+  TDemoRecord Reading(TDemoTag tag) override;
+  std::unique_ptr<TDemoSink> Sink;
   size_t TurnEvents = 0; // key-down and close events recorded in this turn
-  bool Failed = false;
-  bool Full = false;
 };
 
 // Answers the game's readings from a demo; window, GL and presenting go to
 // the wrapped backend. Each PumpEvents without wait starts the next turn and
 // delivers its key-down events; once the turns run out the form is asked to
 // close. Escape pressed on the wrapped backend stops the playback.
-class TDemoPlayer : public TForwardingBackend {
+class TDemoPlayer : public TDemoReadings {
 public:
   TDemoPlayer(std::unique_ptr<TPlatformBackend> inner, TDemo demo);
 
@@ -188,11 +190,7 @@ public:
   // none): the recorded moment of that turn, for paced playback.
   bool TurnMoment(size_t turn, int64_t& counter, int64_t& frequency) const;
 
-  uint32_t TickCount() override;
-  int64_t Counter() override;
-  int64_t CounterFrequency() override;
   bool KeyHeld(int vk) override;
-  TPoint CursorPos() override;
   void SetCursorPos(int32_t, int32_t) override {}
   // The real window is placed on the real display: the recorded screen and
   // window sizes answer the game, never size the window. Changes asked for
@@ -200,17 +198,15 @@ public:
   bool CreateMainWindow(const TWindowDesc& desc, std::string& error) override;
   void SetWindowBounds(const TRect& bounds) override;
   void SetWindowBordered(bool bordered) override;
-  TPoint ScreenSize() override;
-  TRect WindowBounds() override;
-  bool WindowActive() override;
-  bool WindowMinimised() override;
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
 
 private:
-  // The next record of a tag in the current turn, or null when the turn has
-  // no more (the last answer of that kind then stands).
+  // The next record of the kind in the current turn; once the turn has no
+  // more, the last answer of that kind stands.
+  TDemoRecord Reading(TDemoTag tag) override;
+  // The next record of a tag (of key vk for Key) in the current turn, or null
+  // when the turn has no more.
   const TDemoRecord* Next(TDemoTag tag, int vk = -1);
-  size_t TurnEnd() const;
   void Deliver(uint8_t phase, const TWindowEvents& sink);
   TRect OnDisplay(const TRect& bounds);
   void ApplyWindowChanges();

@@ -103,3 +103,20 @@ std::string UserSettingsRoot() {
   return home.empty() ? std::string() : home + "/.config";
 #endif
 }
+
+std::string UserDataRoot() {
+#ifdef _WIN32
+  const std::string local = EnvironmentText("LOCALAPPDATA");
+  if (!local.empty()) return local;
+  PWSTR known = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK && known) folder = Utf8FromWide(known);
+  CoTaskMemFree(known);
+  return folder;
+#else
+  const std::string xdg = EnvironmentText("XDG_DATA_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return xdg;
+  const std::string home = EnvironmentText("HOME");
+  return home.empty() ? std::string() : home + "/.local/share";
+#endif
+}

@@ -25,3 +25,9 @@ std::string EnvironmentText(const char* name);
 // Windows %APPDATA%, else the roaming application data known folder. Empty
 // when none is known.
 std::string UserSettingsRoot();
+
+// The folder under which programs keep the player's own data (saved games):
+// $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; on
+// Windows %LOCALAPPDATA%, else the local application data known folder.
+// Empty when none is known.
+std::string UserDataRoot();

@@ -15,6 +15,10 @@ std::unique_ptr<TPlatformBackend> Backend;
 uint64_t RandomState = 0x853c49e6748fea9bULL;
 uint32_t SeedValue = 0;
 
+// What the game's clock adds to the backend's readings.
+uint32_t TickOffset = 0;
+uint64_t CounterOffset = 0;
+
 uint32_t NextRandom32() {
   uint64_t old = RandomState;
   RandomState = old * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -26,6 +30,9 @@ uint32_t NextRandom32() {
 
 TPlatformBackend& SetPlatformBackend(std::unique_ptr<TPlatformBackend> backend) {
   Backend = std::move(backend);
+  // Offsets were taken against the clock of the backend before.
+  TickOffset = 0;
+  CounterOffset = 0;
   return *Backend;
 }
 
@@ -41,8 +48,16 @@ bool HasPlatformBackend() { return Backend != nullptr; }
 
 bool KeyDownIsRepeat = false;
 
-uint32_t GetTickCount() { return PlatformBackend().TickCount(); }
-int64_t HighResCounter() { return PlatformBackend().Counter(); }
+uint32_t GetTickCount() { return PlatformBackend().TickCount() + TickOffset; }
+// In unsigned arithmetic: an offset wraps the counter instead of overflowing.
+int64_t HighResCounter() {
+  return static_cast<int64_t>(static_cast<uint64_t>(PlatformBackend().Counter()) + CounterOffset);
+}
+
+void SetGameClock(uint32_t tick, int64_t counter) {
+  TickOffset = tick - PlatformBackend().TickCount();
+  CounterOffset = static_cast<uint64_t>(counter) - static_cast<uint64_t>(PlatformBackend().Counter());
+}
 int64_t HighResFrequency() { return PlatformBackend().CounterFrequency(); }
 bool IsKeyHeld(int vk) { return PlatformBackend().KeyHeld(vk); }
 TPoint GetCursorPos() { return PlatformBackend().CursorPos(); }
@@ -89,3 +104,10 @@ void SeedRandom(uint32_t seed) {
 }
 
 uint32_t RandomSeed() { return SeedValue; }
+
+TRandomState RandomGeneratorState() { return {RandomState, SeedValue}; }
+
+void SetRandomGeneratorState(const TRandomState& state) {
+  RandomState = state.State;
+  SeedValue = state.Seed;
+}

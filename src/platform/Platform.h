@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Audio.h"
+
 // Virtual-key codes of the keys the game reads.
 enum : int {
   VK_LBUTTON = 1,
@@ -103,14 +105,23 @@ public:
 
   // Shows an error with two choices; true means "go on", false "end".
   virtual bool ErrorDialog(const std::string& title, const std::string& text) = 0;
+
+  // The sound output; null with the reason where there is none.
+  virtual std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) {
+    error = "this platform has no sound output";
+    return nullptr;
+  }
 };
 
-// Installs a backend (the previous one is destroyed) and returns it.
+// Installs a backend (the previous one is destroyed) and returns it; the
+// game's clock then reads the new backend's as it is (no offsets).
 TPlatformBackend& SetPlatformBackend(std::unique_ptr<TPlatformBackend> backend);
 TPlatformBackend& PlatformBackend();
 bool HasPlatformBackend();
 
-// The game's calls.
+// The game's calls. The tick and the counter are the backend's plus an
+// offset, 0 until SetGameClock moves them (a quick load puts the clock back
+// where the save took it).
 uint32_t GetTickCount();
 int64_t HighResCounter();
 int64_t HighResFrequency();
@@ -135,6 +146,19 @@ bool DirectoryExists(const std::string& path);
 int32_t Random(int32_t n);
 void SeedRandom(uint32_t seed);
 uint32_t RandomSeed();
+// The generator's whole state, for a saved game: with it put back, the draws
+// go on exactly as they would have from where it was taken.
+struct TRandomState {
+  uint64_t State = 0;
+  uint32_t Seed = 0;
+};
+TRandomState RandomGeneratorState();
+void SetRandomGeneratorState(const TRandomState& state);
+
+// From now on GetTickCount and HighResCounter read tick and counter and run
+// on from there at the backend's pace (one reading of each is taken to set
+// the offsets). Both wrap as the readings do.
+void SetGameClock(uint32_t tick, int64_t counter);
 
 // Tick arithmetic as on 32-bit hardware: the difference a - b modulo 2^32,
 // read as signed. Never overflows.

@@ -1,6 +1,8 @@
 // Scripted backend: virtual clock, keys, cursor and window state.
 #include "platform/ScriptedPlatform.h"
 
+#include <algorithm>
+
 #include "platform/SdlGL.h"
 
 void TScriptedPlatform::AdvanceMs(uint32_t ms) {
@@ -91,4 +93,36 @@ TScriptedPlatform& UseScriptedPlatform() {
   TScriptedPlatform& ref = *backend;
   SetPlatformBackend(std::move(backend));
   return ref;
+}
+
+namespace {
+class TNullAudio : public TAudioOutput {
+public:
+  explicit TNullAudio(TScriptedPlatform& platform) : Platform(platform), Last(platform.Tick) {}
+  void Submit(const std::vector<TVoiceCommand>& commands) override {
+    Mixer.Apply(commands);
+    // Whole milliseconds of the virtual clock, a few at a time; none when a
+    // test has set the clock back.
+    const int32_t ms = std::clamp(static_cast<int32_t>(TickDiffUnsigned(Platform.Tick, Last)), 0, 1000);
+    Last = Platform.Tick;
+    const size_t frames = static_cast<size_t>(ms) * MixRate / 1000;
+    Block.resize(frames * 2);
+    Mixer.Mix(Block.data(), frames);
+    Platform.AudioFramesMixed += frames;
+  }
+
+private:
+  TScriptedPlatform& Platform;
+  uint32_t Last;
+  TMixer Mixer;
+  std::vector<int16_t> Block;
+};
+} // namespace
+
+std::unique_ptr<TAudioOutput> TScriptedPlatform::OpenAudio(std::string& error) {
+  if (NoAudio) {
+    error = "no audio device (scripted)";
+    return nullptr;
+  }
+  return std::make_unique<TNullAudio>(*this);
 }

@@ -75,6 +75,13 @@ public:
   void PumpEvents(bool wait, const TWindowEvents& sink) override;
   bool ErrorDialog(const std::string& title, const std::string& text) override;
 
+  // A null sound device: each Submit applies the commands and mixes, into
+  // nothing, the samples of the virtual time since the previous one. With
+  // NoAudio set there is no device at all.
+  bool NoAudio = false;
+  uint64_t AudioFramesMixed = 0;
+  std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) override;
+
   ~TScriptedPlatform() override;
 
 private:

@@ -289,6 +289,8 @@ public:
     while (SDL_PollEvent(&e)) Handle(e, sink);
   }
 
+  std::unique_ptr<TAudioOutput> OpenAudio(std::string& error) override { return OpenSdlAudio(error); }
+
   bool ErrorDialog(const std::string& title, const std::string& text) override {
     // Nowhere to show it: the message is already on stderr.
     if (SdlEnsureVideo(Ignored) && SdlUnrequestedHeadless()) return false;

@@ -10,7 +10,6 @@
 
 #include "assets/Startup.h"
 #include "render/ImpostorSquare.h"
-#include "render/Impostors.h"
 
 namespace {
 

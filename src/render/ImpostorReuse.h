@@ -6,12 +6,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "state/GameState.h"
 #include "assets/GLHeaders.h"
 #include "render/Shortcuts.h"
+
+// At most this many bytes of remembered pictures; the least recently used
+// go first.
+inline constexpr size_t ImpostorReuseBudget = 64u << 20;
+// Forgets every remembered picture.
+void ForgetImpostorRenders();
+size_t RememberedImpostorBytes();
 
 // The inputs that make a pass's picture, compared bit for bit (see MakeKey).
 using TRenderKey = std::array<uint64_t, 12>;

@@ -10,20 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/ImpostorReuse.h" // ForgetImpostorRenders, RememberedImpostorBytes
 #include "render/Shortcuts.h"
-
-// At most this many bytes of remembered pictures; the least recently used
-// go first.
-inline constexpr size_t ImpostorReuseBudget = 64u << 20;
 
 // Counts of the passes since the last ResetImpostorCounts, by outcome.
 struct TImpostorCounts {
   uint64_t Rendered = 0, Reused = 0, Skipped = 0;
 };
 extern TImpostorCounts ImpostorCounts;
-// Forgets every remembered picture.
-void ForgetImpostorRenders();
-size_t RememberedImpostorBytes();
 
 void RenderMonsterImpostors();
 // Draws the weapon at the bob the game step computed (game/WeaponBob.h).

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "state/GameState.h"
-#include "game/Geometry.h"
+#include "game/FloorQuery.h"
 #include "render/DrawHelpers.h"
 
 void DrawModelFrame(const TObjekt& M, int32_t f) {
@@ -335,7 +335,9 @@ TSceneryTints Tints;
 
 // The piece the monsters' floor query would find under the entity, -1 for
 // none; the query's own gameplay state is not touched.
-int32_t SceneryFloorIndex(const TMultiOb& E) { return FloorPieceAt(E.Position.X, E.Position.Z, E.Position.Y + 0.3); }
+int32_t SceneryFloorIndex(const TMultiOb& E) {
+  return FloorPieceAt(E.Position.X, E.Position.Z, E.Position.Y + MonsterStepUp);
+}
 
 using TEntityList = std::vector<std::unique_ptr<TMultiOb>>;
 

@@ -22,3 +22,10 @@ void ResetGameState() {
 #undef VRESK_RESET_SCALAR
 #undef VRESK_RESET_OBJECT
 }
+
+void ResetPlayState() {
+#define VRESK_RESET_SCALAR(Type, Name, Start, Dump, Meaning, Writers, Readers) Name = Start;
+  VRESK_STATE_SCALARS(VRESK_RESET_SCALAR)
+#undef VRESK_RESET_SCALAR
+  JumpTable = TJumpTable{};
+}

@@ -6,7 +6,9 @@
 // The catalogue is written once, as the two lists below; the declarations
 // here, the definitions and ResetGameState in GameState.cpp and the
 // simulator's name table are all made from them. To add a variable, add a
-// row: everything else follows.
+// row: everything else follows. The saved game (game/SaveGame) writes and
+// reads every number and the entity lists through the same lists, so a new
+// row is saved without further work (and changes the save format's version).
 #pragma once
 
 #include <array>
@@ -22,11 +24,16 @@
 class TForm1;
 using TTextureName = uint32_t; // an OpenGL texture name; 0 = none
 
-constexpr int JumpTableLength = 10001; // heights for 0 .. 10000 ms
-
-using TJumpTable = std::array<double, JumpTableLength>;
+using TJumpTable = std::array<double, HeightTableLength>;
 using TModelList = std::vector<std::unique_ptr<TObjekt>>;
 using TTextureList = std::vector<TTextureName>;
+
+// The map's entities as start-up read them, by value: a restart of the level
+// puts them back without reading the map again.
+struct TLevelStart {
+  std::vector<TMultiOb> Monsters, Plants, Decos;
+  bool operator==(const TLevelStart&) const = default;
+};
 
 // The numbers, one row each:
 //   X(Type, Name, Start, Dump, Meaning, Writers, Readers)
@@ -40,23 +47,23 @@ using TTextureList = std::vector<TTextureName>;
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup app/Options",                                                                      \
+    "assets/Startup app/Options game/SaveGame",                                                        \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
     "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
   X(double, TimeFactor, 0, 2, "length of the previous frame in units of 0.13 s", "app/FrameLoop",      \
-    "game/Controls game/Monsters game/Physics")                                                        \
+    "game/Controls game/Monsters game/Physics sound/SoundEvents")                                      \
   X(int64_t, LastFrameTime, 0, 0, "units of 10 us; ElapsedTime at the previous clock update",          \
     "app/FrameLoop", "app/FrameLoop")                                                                  \
   X(int64_t, StartCounter, 0, 0, "counter ticks; the high-resolution counter at map start",            \
-    "assets/Startup", "app/FrameLoop")                                                                 \
+    "assets/Startup game/SaveGame", "app/FrameLoop")                                                   \
   X(int64_t, CounterFrequency, 0, 0, "counts per second of the high-resolution counter",               \
-    "assets/Startup app/FrameLoop", "app/FrameLoop")                                                   \
+    "assets/Startup app/FrameLoop game/SaveGame", "app/FrameLoop")                                     \
   /* Mouse look and camera */                                                                          \
   X(double, MouseYaw, 0, 8, "degrees; accumulated horizontal mouse movement", "app/MouseLook",         \
     "app/MouseLook")                                                                                   \
@@ -68,22 +75,26 @@ using TTextureList = std::vector<TTextureName>;
     "app/MouseLook")                                                                                   \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat")              \
+    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat "              \
+    "sound/SoundEvents")                                                                               \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
     "render/Frame render/ImpostorVisibility")                                                          \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(double, PlayerY, 0, 4, "map units; height of the feet, the eye is 1 higher",                       \
-    "assets/Startup game/Jumping", "render game")                                                      \
+    "assets/Startup game/Jumping", "render game sound/SoundEvents")                                    \
   X(double, PlayerZ, 0, 5, "map units; player position Z", "assets/Startup game/Controls game/Physics", \
-    "render game")                                                                                     \
+    "render game sound/SoundEvents")                                                                   \
   X(bool, IsMoving, false, 12, "a movement key was held in this frame", "game/Controls game/Physics",  \
     "game/WeaponBob")                                                                                  \
   X(int32_t, PlayerHealth, 0, 10, "health points; 100 after start-up",                                 \
-    "assets/Startup game/Jumping game/Animation game/Death", "render/Hud game/Death")                  \
-  X(bool, PlayerDead, false, 11, "the player has died; never cleared", "assets/Startup game/Death",    \
-    "app/MouseLook game/Controls game/Monsters game/Death")                                            \
+    "assets/Startup game/Jumping game/Animation game/Death",                                           \
+    "render/Hud game/Death sound/SoundEvents")                                                         \
+  X(bool, PlayerDead, false, 11, "the player has died; cleared only by a restart",                     \
+    "assets/Startup game/Death",                                                                       \
+    "app/MouseLook app/LevelKeys game/Controls game/Monsters game/Death "                              \
+    "sound/SoundEvents")                                                                               \
   X(int32_t, PlayerFloorIndex, 0, 14, "index into GameMap->Objects of the floor under the player",     \
     "game/Jumping", "render/Hud")                                                                      \
   X(int32_t, DamageFlashUntil, 0, 19, "tick until which the damage picture shows",                     \
@@ -92,16 +103,16 @@ using TTextureList = std::vector<TTextureName>;
     "assets/Startup", "render/Hud")                                                                    \
   /* Jumping and falling (JumpTable is below) */                                                       \
   X(bool, IsJumping, false, 13, "a jump or fall is played from JumpTable",                             \
-    "assets/Startup game/Jumping", "game/Jumping")                                                     \
+    "assets/Startup game/Jumping", "game/Jumping sound/SoundEvents")                                   \
   X(uint32_t, JumpStartTick, 0, 0, "tick; start of the current jump or fall", "game/Jumping",          \
     "game/Jumping")                                                                                    \
   X(double, JumpBaseY, 0, 0, "map units; PlayerY when the jump or fall began", "game/Jumping",         \
-    "game/Jumping")                                                                                    \
+    "game/Jumping sound/SoundEvents")                                                                  \
   /* Weapon */                                                                                         \
   X(int32_t, GunState, 0, 15, "GunIdle or GunFiring", "assets/Startup game/Controls game/Animation",   \
-    "game/Controls game/Animation")                                                                    \
+    "game/Controls game/Animation sound/SoundEvents")                                                  \
   X(int32_t, GunAnimStart, 0, 0, "tick; start of the weapon animation, 0 = not started",               \
-    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat")                       \
+    "assets/Startup game/Controls game/Animation", "game/Animation game/Combat sound/SoundEvents")     \
   X(int32_t, GunFrame, 0, 16, "animation frame of the weapon model", "game/Animation",                 \
     "render/Hud render/Impostors")                                                                     \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
@@ -123,14 +134,14 @@ using TTextureList = std::vector<TTextureName>;
     "game/Controls game/Physics", "game/Physics")                                                      \
   /* The floor query's answer: the geometry code's, or a wall top's */                                 \
   X(int32_t, FloorHitIndex, 0, 0, "map piece accepted by the last successful floor query",             \
-    "game/Geometry game/Jumping", "game/Jumping")                                                      \
+    "game/FloorQuery game/Jumping", "game/Jumping")                                                    \
   /* Impostor sizes */                                                                                 \
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
-    "assets/Startup", "render/Impostors")                                                              \
+    "assets/Startup", "render/Impostors game/SaveGame")                                                \
   X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
-    "render/Hud render/Impostors")                                                                     \
+    "render/Hud render/Impostors game/SaveGame")                                                       \
   X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
-    "render/Impostors")
+    "render/Impostors game/SaveGame")
 
 // The lists, tables and the map, one row each:
 //   X(Type, Name, Meaning, Writers, Readers)
@@ -138,11 +149,13 @@ using TTextureList = std::vector<TTextureName>;
 // them once; only GameMap->Gores changes while playing.
 #define VRESK_STATE_OBJECTS(X)                                                                         \
   X(std::string, AppDir, "executable directory with its final separator; owned by start-up",           \
-    "assets/Startup", "assets/Startup")                                                                \
-  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick", "game/Jumping",     \
-    "game/Jumping")                                                                                    \
+    "assets/Startup", "assets/Startup app/LevelKeys sound/Sound")                                      \
+  X(TJumpTable, JumpTable, "absolute heights per millisecond since JumpStartTick",                     \
+    "game/Jumping game/SaveGame", "game/Jumping sound/SoundEvents")                                    \
   X(std::unique_ptr<TMap>, GameMap, "the loaded map: pieces, monsters, plants, decorations, gores",    \
-    "assets/Startup game/Combat", "render game")                                                       \
+    "assets/Startup game/Combat", "render game sound/SoundEvents")                                     \
+  X(TLevelStart, LevelStart, "GameMap's entities as start-up read them; a restart puts them back",     \
+    "assets/Startup", "assets/Startup")                                                                \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
     "render/Impostors render/Billboards")                                                              \
   X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Hud render/Impostors")         \
@@ -181,3 +194,6 @@ VRESK_STATE_OBJECTS(VRESK_DECLARE_OBJECT)
 extern TForm1* Form1;
 
 void ResetGameState();
+// A fresh game on the level in play: every number back to its program-start
+// value and JumpTable zero; the map, the assets and LevelStart stay.
+void ResetPlayState();

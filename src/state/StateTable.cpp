@@ -3,13 +3,12 @@
 #include "state/StateTable.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
-#include <cstdio>
 #include "state/GameState.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -115,12 +114,11 @@ std::string FormatValue(const void* address, TSimType type, bool quoted) {
   case TSimType::Bool: return *static_cast<const bool*>(address) ? "true" : "false";
   case TSimType::Double: break;
   }
-  return FormatSimDouble(*static_cast<const double*>(address), quoted);
+  return FormatReal(*static_cast<const double*>(address), quoted);
 }
 
 std::string FormatVector(const TGLVectord3& v, bool quoted) {
-  return "[" + FormatSimDouble(v.X, quoted) + "," + FormatSimDouble(v.Y, quoted) + "," +
-         FormatSimDouble(v.Z, quoted) + "]";
+  return "[" + FormatReal(v.X, quoted) + "," + FormatReal(v.Y, quoted) + "," + FormatReal(v.Z, quoted) + "]";
 }
 
 std::string FormatField(const TMultiOb& m, const TField& f, int component, bool quoted) {
@@ -128,7 +126,7 @@ std::string FormatField(const TMultiOb& m, const TField& f, int component, bool 
   if (f.Flag) return (m.*f.Flag) ? "true" : "false";
   const TGLVectord3& v = m.*f.Vector;
   if (component < 0) return FormatVector(v, quoted);
-  return FormatSimDouble(component == 0 ? v.X : component == 1 ? v.Y : v.Z, quoted);
+  return FormatReal(component == 0 ? v.X : component == 1 ? v.Y : v.Z, quoted);
 }
 
 std::string EntityJson(const TMultiOb& m) {
@@ -234,12 +232,4 @@ std::string DumpSimState() {
     s += "]";
   }
   return s + "}";
-}
-
-std::string FormatSimDouble(double value, bool quoted) {
-  if (std::isnan(value)) return quoted ? "\"nan\"" : "nan";
-  if (std::isinf(value)) return value > 0 ? (quoted ? "\"inf\"" : "inf") : (quoted ? "\"-inf\"" : "-inf");
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  return buf;
 }

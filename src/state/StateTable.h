@@ -61,7 +61,3 @@ std::string FormatSimRef(const TSimRef& ref);
 
 // The whole state as one JSON object on one line (no newline).
 std::string DumpSimState();
-
-// Number formatting shared by print and dump: %.17g, non-finite values as
-// the JSON strings "nan", "inf" and "-inf" (quoted only when quoted is set).
-std::string FormatSimDouble(double value, bool quoted);

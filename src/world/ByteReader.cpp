@@ -28,11 +28,31 @@ int32_t TByteReader::ReadInt32(const char* field) {
   return v;
 }
 
+void TByteReader::Skip(size_t bytes, const char* field) {
+  Require(bytes, field);
+  Pos += bytes;
+}
+
 double TByteReader::ReadDouble(const char* field) {
   Require(8, field);
   const double v = DecodeDouble(Data + Pos);
   Pos += 8;
   return v;
+}
+
+uint64_t TByteReader::ReadUnsigned(size_t bytes, const char* field) {
+  Require(bytes, field);
+  uint64_t v = 0;
+  for (size_t i = bytes; i-- > 0;) v = v << 8 | Data[Pos + i];
+  Pos += bytes;
+  return v;
+}
+
+std::string TByteReader::ReadBytes(size_t size, const char* field) {
+  Require(size, field);
+  std::string bytes(reinterpret_cast<const char*>(Data + Pos), size);
+  Pos += size;
+  return bytes;
 }
 
 int32_t TByteReader::ReadCount(const char* field, size_t minRecordBytes) {

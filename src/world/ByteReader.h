@@ -1,5 +1,5 @@
 // TByteReader: the one bounds-checked cursor over a data file held in memory,
-// used by the model and map readers. Every read checks the bytes left first
+// used by the model, map and demo readers. Every read checks the bytes left first
 // and reports a fault as a TDataError naming the file, the field and the byte
 // offset; counts are checked against the bytes left before anything is sized.
 #pragma once
@@ -39,6 +39,12 @@ public:
 
   int32_t ReadInt32(const char* field);
   double ReadDouble(const char* field);
+  // A little-endian unsigned number of 1 to 8 bytes.
+  uint64_t ReadUnsigned(size_t bytes, const char* field);
+  // The next size bytes as they lie (a text field).
+  std::string ReadBytes(size_t size, const char* field);
+  // Steps over bytes that must be present (an unknown chunk, padding).
+  void Skip(size_t bytes, const char* field);
 
   // Reads a record count and checks that count records of at least
   // minRecordBytes each fit in the bytes that follow it. The product is taken

@@ -29,6 +29,14 @@ constexpr int32_t KillGore = 1;
 constexpr int32_t GunIdle = 0;
 constexpr int32_t GunFiring = 1;
 
+// Jumps and falls are played from tables of heights by millisecond, one entry
+// for each of 0 .. 10000 ms (the player's JumpTable, the monsters' shared fall
+// profile); beyond the last entry the fall goes on at its final speed.
+constexpr int HeightTableLength = 10001;
+
+// TimeFactor counts the length of a frame in units of 130 ms.
+constexpr double TimeFactorMs = 130;
+
 // Every model animation shows one whole frame per 33 ms.
 constexpr int32_t MsPerFrame = 33;
 

@@ -18,8 +18,30 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, const char* what, const std::string& reason) {
-  throw TDataError(path + ": " + what + ": " + reason);
+[[noreturn]] void Fail(const std::string& path, const char* what, const std::string& reason, TReadFault fault) {
+  TFileReadError error(path + ": " + what + ": " + reason, fault);
+  error.Reason = reason;
+  throw error;
+}
+
+[[noreturn]] void FailOpen(const std::string& path, int error) {
+  Fail(path, "cannot open", std::strerror(error), error == ENOENT ? TReadFault::Missing : TReadFault::CannotOpen);
+}
+
+[[noreturn]] void FailRead(const std::string& path, const std::string& reason) {
+  Fail(path, "cannot read", reason, TReadFault::CannotRead);
+}
+
+[[noreturn]] void FailNotAFile(const std::string& path, const std::string& reason, TEntryKind entry) {
+  TFileReadError error(path + ": cannot read: " + reason, TReadFault::NotAFile);
+  error.Entry = entry;
+  throw error;
+}
+
+[[noreturn]] void FailTooLarge(const std::string& path, const std::string& message, uint64_t size) {
+  TFileReadError error(path + ": " + message, TReadFault::TooLarge);
+  error.Size = size;
+  throw error;
 }
 
 std::string TooLarge(uint64_t size) {
@@ -45,29 +67,47 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) 
   const fs::path native = fs::u8path(path);
   std::error_code ec;
   const fs::file_status status = fs::status(native, ec);
-  if (ec) Fail(path, "cannot open", ec.message());
-  if (fs::is_directory(status)) Fail(path, "cannot read", std::strerror(EISDIR));
-  if (!fs::is_regular_file(status)) Fail(path, "cannot read", "not a regular file");
+  if (ec)
+    Fail(path, "cannot open", ec.message(),
+         status.type() == fs::file_type::not_found ? TReadFault::Missing : TReadFault::CannotOpen);
+  if (fs::is_directory(status)) FailNotAFile(path, std::strerror(EISDIR), TEntryKind::Directory);
+  if (!fs::is_regular_file(status)) FailNotAFile(path, "not a regular file", TEntryKind::Other);
   const uintmax_t size = fs::file_size(native, ec);
-  if (ec) Fail(path, "cannot read", ec.message());
-  if (size > limit.Bytes) throw TDataError(path + ": " + limit.Message);
-  if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
+  if (ec) FailRead(path, ec.message());
+  if (size > limit.Bytes) FailTooLarge(path, limit.Message, size);
+  if (size > std::numeric_limits<size_t>::max() / 2) FailTooLarge(path, "cannot read: " + TooLarge(size), size);
 
   std::FILE* f = _wfopen(native.c_str(), L"rb");
-  if (!f) Fail(path, "cannot open", std::strerror(errno));
+  if (!f) FailOpen(path, errno);
   struct Closer {
     std::FILE* F;
     ~Closer() { std::fclose(F); }
   } closer{f};
   uint8_t* data = alloc(static_cast<size_t>(size));
   const size_t used = size ? std::fread(data, 1, static_cast<size_t>(size), f) : 0;
-  if (std::ferror(f)) Fail(path, "cannot read", std::strerror(errno ? errno : EIO));
-  if (used < size) Fail(path, "cannot read", ShrankMessage);
-  if (std::fgetc(f) != EOF) Fail(path, "cannot read", GrewMessage);
+  if (std::ferror(f)) FailRead(path, std::strerror(errno ? errno : EIO));
+  if (used < size) FailRead(path, ShrankMessage);
+  if (std::fgetc(f) != EOF) FailRead(path, GrewMessage);
   return used;
 }
 
 #else
+
+// A FIFO, a device or a socket (or anything else but a regular file or a
+// directory) where a file was to be read.
+[[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
+  const TEntryKind entry = S_ISFIFO(mode)   ? TEntryKind::Fifo
+                           : S_ISCHR(mode)  ? TEntryKind::CharacterDevice
+                           : S_ISBLK(mode)  ? TEntryKind::BlockDevice
+                           : S_ISSOCK(mode) ? TEntryKind::Socket
+                                            : TEntryKind::Other;
+  const char* kind = entry == TEntryKind::Fifo              ? " (a FIFO)"
+                     : entry == TEntryKind::CharacterDevice ? " (a character device)"
+                     : entry == TEntryKind::BlockDevice     ? " (a block device)"
+                     : entry == TEntryKind::Socket          ? " (a socket)"
+                                                            : "";
+  FailNotAFile(path, std::string("not a regular file") + kind, entry);
+}
 
 // Opened without waiting, so that a FIFO with no writer cannot hold the
 // program; only a regular file is read, and only as many bytes as it had
@@ -76,31 +116,24 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) 
 template <class TAlloc>
 size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) Fail(path, "cannot open", std::strerror(errno));
+  if (fd < 0) FailOpen(path, errno);
   struct Closer {
     int Fd;
     ~Closer() { ::close(Fd); }
   } closer{fd};
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail(path, "cannot read", std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) Fail(path, "cannot read", std::strerror(EISDIR));
-  if (!S_ISREG(st.st_mode)) {
-    const char* kind = S_ISFIFO(st.st_mode)   ? " (a FIFO)"
-                       : S_ISCHR(st.st_mode)  ? " (a character device)"
-                       : S_ISBLK(st.st_mode)  ? " (a block device)"
-                       : S_ISSOCK(st.st_mode) ? " (a socket)"
-                                              : "";
-    Fail(path, "cannot read", std::string("not a regular file") + kind);
-  }
+  if (::fstat(fd, &st) != 0) FailRead(path, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) FailNotAFile(path, std::strerror(EISDIR), TEntryKind::Directory);
+  if (!S_ISREG(st.st_mode)) FailNotRegular(path, st.st_mode);
   // Reads of a regular file do not block anyway; the flag goes so that a
   // file system that honours it cannot return a short read for no reason.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
   const uint64_t size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  if (size > limit.Bytes) throw TDataError(path + ": " + limit.Message);
-  if (size > std::numeric_limits<size_t>::max() / 2) Fail(path, "cannot read", TooLarge(size));
+  if (size > limit.Bytes) FailTooLarge(path, limit.Message, size);
+  if (size > std::numeric_limits<size_t>::max() / 2) FailTooLarge(path, "cannot read: " + TooLarge(size), size);
   uint8_t* data = alloc(static_cast<size_t>(size));
 
   // One byte beyond the size tells a file that grew from one read to its end.
@@ -112,13 +145,13 @@ size_t ReadFileInto(const std::string& path, TAlloc alloc, const TLimit& limit) 
     const ssize_t n = ::read(fd, to, room);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(path, "cannot read", std::strerror(errno));
+      FailRead(path, std::strerror(errno));
     }
     if (n == 0) break;
-    if (used >= size) Fail(path, "cannot read", GrewMessage);
+    if (used >= size) FailRead(path, GrewMessage);
     used += static_cast<size_t>(n);
   }
-  if (used < size) Fail(path, "cannot read", ShrankMessage);
+  if (used < size) FailRead(path, ShrankMessage);
   return used;
 }
 
@@ -130,7 +163,7 @@ size_t ReadNamed(const std::string& path, TAlloc alloc, const TLimit& limit = {}
   try {
     return ReadFileInto(path, alloc, limit);
   } catch (const std::bad_alloc&) {
-    Fail(path, "cannot read", "not enough memory to read the file");
+    FailRead(path, "not enough memory to read the file");
   }
 }
 

@@ -8,7 +8,29 @@
 #include <string>
 #include <vector>
 
-// Reads a whole regular file; throws TDataError naming the path when it is
+#include "world/DataError.h"
+
+// What kept a file from being read, beside the message, for a reader that
+// names the fault in its own words (the demo reader).
+enum class TReadFault {
+  Missing,    // no entry at the path
+  CannotOpen, // the system refused to open it (Reason)
+  NotAFile,   // a directory, FIFO, device or socket (Entry)
+  TooLarge,   // Size bytes, more than allowed or than memory holds
+  CannotRead, // a read failed, or the file grew or shrank (Reason)
+};
+enum class TEntryKind { RegularFile, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+
+class TFileReadError : public TDataError {
+public:
+  TFileReadError(const std::string& message, TReadFault fault) : TDataError(message), Fault(fault) {}
+  TReadFault Fault;
+  TEntryKind Entry = TEntryKind::Other;
+  uint64_t Size = 0;
+  std::string Reason;
+};
+
+// Reads a whole regular file; throws TFileReadError naming the path when it is
 // missing, unreadable, a directory, not a regular file (a FIFO, a device, a
 // socket), too large for memory, or when it grows while it is read. Never
 // reads more than the size the file had when it was opened, and never waits

@@ -46,6 +46,15 @@ int32_t PlantAnimLength(int32_t kind) { return kind >= 0 && kind < PlantKinds ? 
 
 } // namespace
 
+void PhasePlants(std::vector<std::unique_ptr<TMultiOb>>& plants) {
+  // Without a platform (a tool inspecting a map) phases count from tick 0.
+  const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
+  for (auto& plant : plants) {
+    plant->AnimLength = PlantAnimLength(plant->Kind);
+    plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * MsPerFrame)));
+  }
+}
+
 void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMap& out) {
   // Sizes are bounded by the file, so only a machine short of memory gets
   // here; the error still names the file.
@@ -71,19 +80,13 @@ void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMa
     ReadEntities(r, "PlantCount", "plant", map.Plants);
     ReadEntities(r, "DecoCount", "decoration", map.Decos);
 
-    // Each plant starts at a random point of its cycle so that plants do not
-    // sway in step. This is gameplay state drawn in the reader on purpose: a
-    // loaded plant is ready to animate for every reader of a map (the game,
-    // the tools, the fuzzers), and the draws must come exactly here in the
-    // Random sequence, after the file is known good (a refused file leaves the
-    // sequence as it was) and before anything later in StartMap draws, or the
-    // recorded replays would change. Without a platform (a tool inspecting a
-    // map) phases count from tick 0.
-    const uint32_t now = HasPlatformBackend() ? GetTickCount() : 0;
-    for (auto& plant : map.Plants) {
-      plant->AnimLength = PlantAnimLength(plant->Kind);
-      plant->AnimStart = static_cast<int32_t>(now - static_cast<uint32_t>(Random(plant->AnimLength * MsPerFrame)));
-    }
+    // This is gameplay state drawn in the reader on purpose: a loaded plant
+    // is ready to animate for every reader of a map (the game, the tools, the
+    // fuzzers), and the draws must come exactly here in the Random sequence,
+    // after the file is known good (a refused file leaves the sequence as it
+    // was) and before anything later in StartMap draws, or the recorded
+    // replays would change.
+    PhasePlants(map.Plants);
 
     out.Serial = NextMapSerial();
     out.Objects = std::move(map.Objects);

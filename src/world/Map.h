@@ -35,5 +35,11 @@ public:
   int32_t ObjectCount() const { return static_cast<int32_t>(Objects.size()); }
 };
 
+// Each plant starts at a random point of its cycle so that plants do not sway
+// in step: AnimLength from its kind, AnimStart that many milliseconds or
+// fewer before now, drawn from Random in list order. The reader does it for
+// every map it reads; a restart of the level does it again.
+void PhasePlants(std::vector<std::unique_ptr<TMultiOb>>& plants);
+
 // Parses a map file image held in memory; fileName is used in errors only.
 void ParseMap(const uint8_t* data, size_t size, const std::string& fileName, TMap& out);

@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/Definitions.h"
 #include "world/Types.h"
-
-constexpr int FallTableLength = 10001; // heights for 0 .. 10000 ms
 
 // The heights of an entity's current fall by milliseconds since it began.
 // Every fall drops along the same profile, so the drops are one table that
@@ -18,12 +17,17 @@ constexpr int FallTableLength = 10001; // heights for 0 .. 10000 ms
 class TFallTable {
 public:
   double operator[](size_t i) const { return Drops ? Base + Drops[i] : 0.0; }
-  static constexpr size_t size() { return FallTableLength; }
-  // Drops: FallTableLength entries that outlive the table.
+  static constexpr size_t size() { return HeightTableLength; }
+  // Drops: HeightTableLength entries that outlive the table.
   void Start(const double* drops, double base) {
     Drops = drops;
     Base = base;
   }
+  // Whether a fall was started, and the height it fell from (a saved game
+  // keeps these two).
+  bool Started() const { return Drops != nullptr; }
+  double BaseHeight() const { return Base; }
+  bool operator==(const TFallTable&) const = default;
 
 private:
   const double* Drops = nullptr;
@@ -50,4 +54,6 @@ public:
   TFallTable FallTable;
 
   TMultiOb() = default;
+  // Field by field (a NaN field makes two entities differ).
+  bool operator==(const TMultiOb&) const = default;
 };

@@ -5,6 +5,7 @@
 
 struct TGLVectord3 {
   double X = 0, Y = 0, Z = 0;
+  bool operator==(const TGLVectord3&) const = default;
 };
 
 struct TGLVectord2 {

@@ -136,6 +136,18 @@ const TFileKind& MapFileKind() {
   return kind;
 }
 
+const TFileKind& WaveFileKind() {
+  static const TFileKind kind{"a WAV file", SIZE_MAX, [](const uint8_t* data, size_t size) {
+                                try {
+                                  ParseWave(data, size, "");
+                                  return true;
+                                } catch (const std::exception&) {
+                                  return false;
+                                }
+                              }};
+  return kind;
+}
+
 TFileKind TextFileKind(const std::string& name, bool (*isStatement)(std::string_view word), char comment) {
   constexpr size_t Head = 64 * 1024;
   return TFileKind{name, Head, [isStatement, comment](const uint8_t* data, size_t size) {
@@ -177,3 +189,34 @@ void WriteModelFile(const std::string& path, const TObjekt& model) {
 }
 
 void WriteMapFile(const std::string& path, const TMap& map) { WriteBytes(path, SerializeMap(map), &MapFileKind()); }
+
+std::vector<uint8_t> SerializeWave(const TWave& wave) {
+  TByteWriter w;
+  auto tag = [&](const char* t) { w.Bytes.insert(w.Bytes.end(), t, t + 4); };
+  auto u16 = [&](uint32_t v) {
+    w.Bytes.push_back(static_cast<uint8_t>(v));
+    w.Bytes.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  const uint64_t dataBytes = static_cast<uint64_t>(wave.Samples.size()) * 2;
+  if (dataBytes > 0x7fffffffu - 36) throw TDataError("cannot store a sound of " + std::to_string(dataBytes) + " bytes");
+  const int32_t channels = wave.Channels;
+  tag("RIFF");
+  w.Int32(static_cast<int32_t>(36 + dataBytes));
+  tag("WAVE");
+  tag("fmt ");
+  w.Int32(16);
+  u16(1);
+  u16(static_cast<uint32_t>(channels));
+  w.Int32(wave.SampleRate);
+  w.Int32(wave.SampleRate * channels * 2);
+  u16(static_cast<uint32_t>(channels * 2));
+  u16(16);
+  tag("data");
+  w.Int32(static_cast<int32_t>(dataBytes));
+  for (int16_t s : wave.Samples) u16(static_cast<uint16_t>(s));
+  return std::move(w.Bytes);
+}
+
+void WriteWaveFile(const std::string& path, const TWave& wave) {
+  WriteBytes(path, SerializeWave(wave), &WaveFileKind());
+}

@@ -16,9 +16,9 @@
 
 #include "assets/DataDigest.h"
 #include "assets/Picture.h"
-#include "platform/Demo.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
+#include "world/DemoFile.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ TFrameImage FirstFrame(const std::string& notice, bool counter) {
   Application.ProcessOnce(false);
   CornerNotice.clear();
   ShowFrameCounter = false;
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   UseScriptedPlatform();
   return image;
 }

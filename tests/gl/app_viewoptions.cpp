@@ -16,6 +16,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ TFrame FirstFrame(const TGameOptions& options, bool counter) {
   p.AdvanceMs(16);
   Application.ProcessOnce(false);
   ShowFrameCounter = false;
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   UseScriptedPlatform();
   return frame;
 }

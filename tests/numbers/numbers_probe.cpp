@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ int main() {
     BuildFallProfile(fall, 400, base);
     for (int i = 0; i < 400; ++i) std::printf("tables %a %d %a %a\n", base, i, jump[i], fall[i]);
     for (uint32_t t : {0u, 1u, 399u, 400u, 1000u, 4294967295u})
-      std::printf("table height %u %a %a\n", t, TableHeight(jump, 400, t), TableHeight(fall, 400, t));
+      std::printf("table height %u %a %a\n", t, TableHeight(std::span<const double>(jump, 400), t),
+                  TableHeight(std::span<const double>(fall, 400), t));
   }
 
   const TGLVectord3 v0{0, 0, 0}, v1{1, 0, 0.1}, v2{0.2, 0, 1};

@@ -39,17 +39,7 @@ endif()
 
 separate_arguments(extra UNIX_COMMAND "${ARGS}")
 foreach(run 1 2)
-  execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${data}" ${extra} "${SCRIPT}"
-                  RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/run${run}.out" ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
-    message(FATAL_ERROR "vresk-sim ended with status ${rc}: ${err}")
-  endif()
+  vresk_run_sim("${WORK}/run${run}.out" QUIET --data "${data}" ${extra} "${SCRIPT}")
 endforeach()
-
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${WORK}/run1.out" "${WORK}/run2.out"
-                RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  message(FATAL_ERROR "two runs of the same script differ: ${WORK}/run1.out ${WORK}/run2.out")
-endif()
-
+vresk_require_same("${WORK}/run2.out" "${WORK}/run1.out" "a second run of the same script")
 vresk_record_or_compare("${WORK}/run1.out" "${EXPECTED}" "the output")

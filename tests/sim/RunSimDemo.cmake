@@ -1,7 +1,7 @@
 # One demo replay: vresk-sim --demo on the built content pack, its output
 # compared with the state the game wrote when it recorded the demo.
 #
-# -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK=
+# -DSIM= -DDATA=<bin> -DDEMO= -DEXPECTED= -DWORK= [-DARGS="extra vresk-sim options"]
 # -DEMULATOR=wine64 runs a Windows build of vresk-sim.
 # With the environment variable VRESK_SIM_RECORD set, the output is written
 # to EXPECTED instead (after a deliberate gameplay change).
@@ -9,10 +9,7 @@ cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/SimOutput.cmake)
 
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND ${EMULATOR} "${SIM}" --data "${DATA}" --demo "${DEMO}"
-                RESULT_VARIABLE rc OUTPUT_FILE "${WORK}/replay.out" ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "vresk-sim --demo ended with status ${rc}: ${err}"
-          "(a demo recorded on other data must be recorded again: bench/demos/record)")
-endif()
+separate_arguments(extra UNIX_COMMAND "${ARGS}")
+vresk_run_sim("${WORK}/replay.out" --data "${DATA}" ${extra} --demo "${DEMO}"
+              HINT "(a demo recorded on other data must be recorded again: bench/demos/record)")
 vresk_record_or_compare("${WORK}/replay.out" "${EXPECTED}" "the replay of ${DEMO}")

@@ -1,19 +1,12 @@
 // Byte-level helpers for forging PNG files in the picture tests: the chunk
-// CRC and big-endian fields, so that an edited header still checks out.
+// CRC (the game's own, world/Crc32.h) and big-endian fields, so that an
+// edited header still checks out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// The CRC-32 PNG puts behind each chunk's type and data.
-inline uint32_t Crc32(const uint8_t* p, size_t n) {
-  uint32_t c = 0xffffffffu;
-  for (size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
+#include "world/Crc32.h"
 
 inline uint32_t Big32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];

@@ -18,6 +18,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "support/CloseForm.h"
 
 // One stretch of the walk: these keys held for Ms milliseconds of game time
 // while the view turns at a steady rate (positive yaw turns left, positive
@@ -91,10 +92,7 @@ public:
   }
 
   ~TWalkReplay() {
-    Application.MainForm = nullptr;
-    Application.OnIdle = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    CloseMainForm();
     ResetGameState();
     UseScriptedPlatform(); // closes the window and its context
   }

@@ -31,14 +31,17 @@ TEST(Options, NothingGivenIsTheGameAsItWas) {
   EXPECT_EQ(o.MaxFps, 0);
   EXPECT_FALSE(o.ShowFps);
   EXPECT_TRUE(o.DataDir.empty());
+  EXPECT_TRUE(o.Sound);
+  EXPECT_EQ(o.Volume, 100);
   EXPECT_EQ(o.Mode, TRunMode::Play);
 }
 
 TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
   TGameOptions o;
-  ReadSettingsText("window = 1024x768   # a comment\nsensitivity=4.5\ninvert-mouse = yes\nmouse = relative\n"
-                   "vsync = on\nmax-fps = 120\nshow-fps = true\ndisplay = 1\ndata = /srv/vresk\n",
-                   "vresk.cfg", o);
+  ReadSettingsText(
+      "window = 1024x768   # a comment\nsensitivity=4.5\ninvert-mouse = yes\nmouse = relative\n"
+      "vsync = on\nmax-fps = 120\nshow-fps = true\ndisplay = 1\ndata = /srv/vresk\nsound = off\nvolume = 35\n",
+      "vresk.cfg", o);
   EXPECT_TRUE(o.Windowed);
   EXPECT_EQ(o.WindowWidth, 1024);
   EXPECT_EQ(o.WindowHeight, 768);
@@ -47,6 +50,8 @@ TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
   EXPECT_EQ(o.MaxFps, 120);
   EXPECT_EQ(o.Display, 1);
   EXPECT_EQ(o.DataDir, "/srv/vresk");
+  EXPECT_FALSE(o.Sound);
+  EXPECT_EQ(o.Volume, 35);
 
   ParseCommandLine({"vresk", "--fullscreen", "--sensitivity", "2", "--mouse=warp", "--max-fps", "0",
                     "--record", "my.demo"},
@@ -58,6 +63,13 @@ TEST(Options, SettingsFileValuesAndTheCommandLineWins) {
   EXPECT_EQ(o.MaxFps, 0);
   EXPECT_EQ(o.Mode, TRunMode::Record);
   EXPECT_EQ(o.DemoFile, "my.demo");
+
+  ParseCommandLine({"vresk", "--sound=on", "--volume", "0"}, o);
+  EXPECT_TRUE(o.Sound);
+  EXPECT_EQ(o.Volume, 0);
+  ParseCommandLine({"vresk", "--no-sound", "--volume=100"}, o);
+  EXPECT_FALSE(o.Sound);
+  EXPECT_EQ(o.Volume, 100);
 }
 
 TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
@@ -79,12 +91,17 @@ TEST(Options, SettingsFileErrorsNameTheFileTheLineAndTheFault) {
       {"mouse = raw\n", "bad value 'raw' for mouse (warp or relative)"},
       {"max-fps = -1\n", "bad value '-1' for max-fps"},
       {"max-fps = 99999999999999\n", "bad value '99999999999999' for max-fps"},
+      {"sound = quiet\n", "vresk.cfg:1: bad value 'quiet' for sound (on or off)"},
+      {"\nvolume = 7.5\n", "vresk.cfg:2: bad value '7.5' for volume"},
+      {"volume = 101\n", "bad value '101' for volume (a whole number from 0 to 100)"},
       {"display = one\n", "bad value 'one' for display"},
       {"data =\n", "bad value '' for data"},
       {"record = a.demo\n", "unknown key 'record'"},
       // Quotes never carry control bytes or broken UTF-8 to the terminal.
       {"fps\x1b[2J\a = 1\n", "vresk.cfg:1: unknown key 'fps\\x1b[2J\\x07'"},
-      {"window = 8\xff\xfe" "0x600\n", "bad value '8\\xff\\xfe0x600' for window"},
+      {"window = 8\xff\xfe"
+       "0x600\n",
+       "bad value '8\\xff\\xfe0x600' for window"},
       {"\x1b]0;title\x07\n", "found '\\x1b]0;title\\x07'"},
       // A NUL would cut the value where it is used as a C string.
       {"sensitivity = 8\0junk\n"sv, "vresk.cfg:1: a NUL byte in 'sensitivity = 8\\x00junk'"},
@@ -170,6 +187,9 @@ TEST(Options, CommandLineErrorsNameTheOption) {
       {{"vresk", "--record", "a", "--timedemo", "b"}, "only one of --record, --playdemo, --timedemo"},
       {{"vresk", "--playdemo="}, "--playdemo needs a file"},
       {{"vresk", "--sensitivity", "-3"}, "--sensitivity: bad value '-3'"},
+      {{"vresk", "--volume", "-1"}, "--volume: bad value '-1' for volume"},
+      {{"vresk", "--volume"}, "--volume needs a value"},
+      {{"vresk", "--no-sound=yes"}, "--no-sound=yes: takes no value"},
   };
   for (const auto& c : cases) {
     TGameOptions o;

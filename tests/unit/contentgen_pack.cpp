@@ -14,6 +14,7 @@
 #include <set>
 
 #include "contentgen/Content.h"
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/Physics.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/Controls.h"
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/Monsters.h"
@@ -288,7 +289,7 @@ protected:
       CheckJumpKey();
     }
     TickNow = static_cast<int32_t>(GetTickCount());
-    TimeFactor = ms / 130.0;
+    TimeFactor = ms / TimeFactorMs;
     PlayerControls();
     UpdateMonsters();
     UpdatePhysics();

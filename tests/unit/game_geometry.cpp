@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game_fixtures.h"
 

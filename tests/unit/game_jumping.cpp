@@ -1,6 +1,7 @@
 // Floor following, jumps, falls and fall damage for the player and monsters.
 #include <cmath>
 
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game_fixtures.h"

@@ -26,7 +26,7 @@ protected:
   void Frame(double ms) {
     Platform->AdvanceMs(static_cast<uint32_t>(ms));
     TickNow = static_cast<int32_t>(GetTickCount());
-    TimeFactor = ms / 130.0;
+    TimeFactor = ms / TimeFactorMs;
     PlayerControls();
     UpdateMonsters();
     UpdatePhysics();
@@ -201,7 +201,7 @@ TEST_F(LongFrames, WhereNothingIsInTheWayALongWalkEndsWhereOneStepWould) {
     Platform->Hold(VK_W, true);
     Platform->Hold(VK_SHIFT, true);
     Platform->AdvanceMs(static_cast<uint32_t>(ms));
-    TimeFactor = ms / 130.0;
+    TimeFactor = ms / TimeFactorMs;
     PlayerControls();
     const double x = PlayerX, z = PlayerZ;
     UpdatePhysics();

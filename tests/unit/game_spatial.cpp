@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FloorQuery.h"
 #include "game/Geometry.h"
 #include "game/Monsters.h"
 #include "game/Physics.h"
@@ -342,7 +343,7 @@ TEST_F(SpatialIndexTest, MonsterStepsMatchTheScan) {
       PlayerZ = 0.5;
       for (int frame = 0; frame < 40; ++frame) {
         Platform->AdvanceMs(16 + 9 * static_cast<uint32_t>(frame % 4));
-        TimeFactor = (16 + 9 * (frame % 4)) / 130.0;
+        TimeFactor = (16 + 9 * (frame % 4)) / TimeFactorMs;
         PlayerX += maker.Uniform(-0.3, 0.3);
         PlayerZ += maker.Uniform(-0.3, 0.3);
         UpdateMonsters();

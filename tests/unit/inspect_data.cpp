@@ -12,9 +12,11 @@
 #include "inspect/Inspect.h"
 #include "support/InspectRun.h"
 #include "support/TempDir.h"
+#include "sound/SoundEvents.h"
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
 #include "world/FileRead.h"
+#include "world/Wave.h"
 #include "world/Writers.h"
 
 namespace {
@@ -29,11 +31,13 @@ TObjekt Triangle(int frames) {
 
 // The smallest pack the game starts with: every catalogue model with the
 // frames its animation selects, a skin beside each, two world textures, the
-// sky, the interface pictures, and a map using every kind.
+// sky, the interface pictures, every sound effect (a short click), and a
+// map using every kind.
 class TPack {
 public:
   TPack() {
-    for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "Maps"})
+    for (const char* d :
+         {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "sounds", "Maps"})
       std::filesystem::create_directories(File(std::string("data/") + d));
     const struct {
       const char* Name;
@@ -49,6 +53,9 @@ public:
     for (const char* p : {"Textures/t0.png", "Textures/t1.png", "interface/vreskscreen.png", "interface/font.png"})
       Picture(std::string("data/") + p);
     for (int i = 1; i <= 6; ++i) Picture("data/skybox/" + std::to_string(i) + ".png");
+    TWave click;
+    click.Samples = {0, 1000, -1000, 0};
+    for (const std::string& name : SoundEffectNames()) WriteWaveFile(File("data/sounds/" + name + ".wav"), click);
 
     auto floor = std::make_unique<TObjekt>(Triangle(1));
     floor->PieceKind = 3;
@@ -113,6 +120,19 @@ TEST(InspectData, SmallPackIsLoadedAndSummarised) {
   EXPECT_EQ(r.Find("pictures")->Find("WorldTextures")->Items().size(), 2u);
   EXPECT_EQ(r.Find("map")->Find("monsters")->Items().size(), 3u);
   EXPECT_EQ(r.Find("impostors")->Find("monsters")->IntValue(), 3);
+  const TReport& shot = r.Find("sounds")->Items().at(0);
+  EXPECT_EQ(shot.Find("file")->StringValue(), "data/sounds/shot.wav");
+  EXPECT_EQ(shot.Find("frames")->IntValue(), 4);
+  EXPECT_EQ(r.Find("sounds")->Items().size(), SoundEffectNames().size());
+}
+
+// The game plays without a missing sound: a warning, not an error.
+TEST(InspectData, AMissingSoundIsAWarning) {
+  TPack pack;
+  std::filesystem::remove(pack.File("data/sounds/hurt.wav"));
+  const std::vector<std::string> w = Warnings(InspectDataDir(pack.Dir.Path));
+  ASSERT_EQ(w.size(), 1u) << Joined(w);
+  EXPECT_EQ(w[0], "data/sounds/hurt.wav: missing; the game plays without this sound");
 }
 
 TEST(InspectData, FramesAreJudgedByTheModelsPlaceInTheCatalogue) {
@@ -151,13 +171,14 @@ TEST(InspectData, BadDataExitsOneWithTheLoadersError) {
        "out of range"},
       {"frames of different sizes",
        [](TPack& p) { WriteBytes(p.File("data/guns/gun_0"), WithInt32(SerializeModel(Triangle(70)), 80, 4)); },
-       [](const TPack& p) { return ErrorOf([&] { TObjekt().LoadFromFile(p.File("data/guns/gun_0")); }); },
-       "differs"},
+       [](const TPack& p) { return ErrorOf([&] { TObjekt().LoadFromFile(p.File("data/guns/gun_0")); }); }, "differs"},
       {"damaged picture", [](TPack& p) { Truncate(p.File("data/Textures/t1.png"), 20); },
        [](const TPack& p) { return ErrorOf([&] { ReadPicture(p.File("data/Textures/t1.png")); }); }, "t1.png"},
       {"missing skin", [](TPack& p) { std::filesystem::remove(p.File("data/gores/gore_1.png")); },
-       [](const TPack& p) { return ErrorOf([&] { ReadWholeFile(p.File("data/gores/gore_1.png")); }); },
-       "gore_1.png"},
+       [](const TPack& p) { return ErrorOf([&] { ReadWholeFile(p.File("data/gores/gore_1.png")); }); }, "gore_1.png"},
+      {"damaged sound", [](TPack& p) { Truncate(p.File("data/sounds/gore_kill.wav"), 5); },
+       [](const TPack& p) { return ErrorOf([&] { LoadWaveFile(p.File("data/sounds/gore_kill.wav")); }); },
+       "gore_kill.wav"},
       {"monster kind out of range",
        [](TPack& p) {
          p.Map.Monsters[2]->Kind = 3;

@@ -17,6 +17,7 @@
 #include "support/WorldBytes.h"
 #include "world/DataError.h"
 #include "world/FileRead.h"
+#include "world/Wave.h"
 #include "world/Writers.h"
 
 namespace {
@@ -56,6 +57,9 @@ TEST(InspectFiles, DamagedFilesExitOneWithTheReadersError) {
   WritePng(dir.File("pic.png"), 4, 4, std::vector<uint8_t>(64, 200));
   std::vector<uint8_t> png = ReadWholeFile(dir.File("pic.png"));
   png.resize(png.size() / 2);
+  TWave sound;
+  sound.Samples = {0, 100, -100, 0};
+  const std::vector<uint8_t> wav = SerializeWave(sound);
 
   // Frame 1's VertexCount follows frame 0's count and three vertices; the
   // map's MonsterCount follows its one 188-byte piece.
@@ -73,6 +77,8 @@ TEST(InspectFiles, DamagedFilesExitOneWithTheReadersError) {
       {"map", "index_out_of_range", SerializeMap(badMapFace)},
       {"png", "truncated", png},
       {"png", "empty", {}},
+      {"wav", "truncated", std::vector<uint8_t>(wav.begin(), wav.end() - 1)},
+      {"wav", "no_riff", std::vector<uint8_t>(wav.begin() + 1, wav.end())},
   };
   for (const TCase& c : cases) {
     const std::string path = dir.File(std::string(c.Command) + "_" + c.Name);
@@ -80,6 +86,8 @@ TEST(InspectFiles, DamagedFilesExitOneWithTheReadersError) {
     const std::string expected = ErrorOf([&] {
       if (std::string(c.Command) == "model") TObjekt().LoadFromFile(path);
       else if (std::string(c.Command) == "map") TMap().LoadFromFile(path);
+      else if (std::string(c.Command) == "wav")
+        LoadWaveFile(path);
       else ReadPicture(path);
     });
     ASSERT_NE(expected, "(no error)") << path;
@@ -227,6 +235,18 @@ TEST(InspectFiles, SummarySaysWhatTheFileHolds) {
   for (const char* part : {"\"width\": 2", "\"height\": 3", "\"transparency\": true", "\"transparent_pixels\": 1",
                            "\"translucent_pixels\": 1"})
     EXPECT_NE(png.Out.find(part), std::string::npos) << png.Out;
+
+  // A stereo sound of 3 frames at 11025 Hz reaching full scale.
+  TWave sound;
+  sound.SampleRate = 11025;
+  sound.Channels = 2;
+  sound.Samples = {0, 0, -32768, 16384, 0, 0};
+  WriteWaveFile(dir.File("loud.wav"), sound);
+  const TRun wav = Inspect({"wav", dir.File("loud.wav")});
+  ASSERT_EQ(wav.Status, 0) << wav.Err;
+  for (const char* part : {"sample rate: 11025\n", "channels: 2\n", "frames: 3\n", "peak: 1\n",
+                           "loud.wav: reaches full scale; it may have been clipped"})
+    EXPECT_NE(wav.Out.find(part), std::string::npos) << wav.Out;
 }
 
 // Bytes that came from outside (a file name, a field) reach neither the

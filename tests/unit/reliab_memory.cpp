@@ -66,7 +66,7 @@ TEST(MemoryBound, AMapTakesAtMostTwentyTimesItsFileSize) {
 // the same height, would hold, bit for bit.
 TEST(MemoryBound, TheSharedFallProfileGivesTheSameHeightsAsATableOfItsOwn) {
   const double bases[] = {0, 3, -0.25, 1e-300, 123456.789, -899, 0.1 + 0.2, 5e15};
-  std::vector<double> own(FallTableLength);
+  std::vector<double> own(HeightTableLength);
   for (double base : bases) {
     TMultiOb m;
     StartFall(m, base);

@@ -35,7 +35,7 @@ TEST(Catalogue, ResetPutsEveryVariableBackToItsStartValue) {
   VRESK_STATE_SCALARS(SPOIL_SCALAR)
 #undef SPOIL_SCALAR
   AppDir = "/somewhere/";
-  JumpTable[JumpTableLength - 1] = 1.5;
+  JumpTable[HeightTableLength - 1] = 1.5;
   GameMap = std::make_unique<TMap>();
   for (TModelList* list : {&MonsterModels, &GunModels, &GoreModels, &DecoModels, &PlantModels})
     list->push_back(std::make_unique<TObjekt>());

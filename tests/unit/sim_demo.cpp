@@ -2,7 +2,7 @@
 // player answers each turn's readings in order, and a session recorded
 // through the game's own start-up and frame loop replays in the simulator to
 // the same state, with the recorded sensitivity and inversion.
-#include "platform/Demo.h"
+#include "world/DemoFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "platform/ScriptedPlatform.h"
 #include "sim/DemoRun.h"
 #include "state/StateTable.h"
+#include "support/CloseForm.h"
 #include "support/TempDir.h"
 
 #ifdef __linux__
@@ -249,7 +250,7 @@ TEST(DemoRecorder, DropsEventsBeyondTheBoundOfATurnAndTheDemoPlays) {
   TTempDir tmp;
   auto owned = std::make_unique<TScriptedPlatform>();
   TScriptedPlatform& p = *owned;
-  TDemoRecorder r(std::move(owned), tmp.File("k.demo"), TDemoHeader());
+  TDemoRecorder r(std::move(owned), std::make_unique<TDemoFileWriter>(tmp.File("k.demo"), TDemoHeader()));
   for (size_t i = 0; i < MaxEventsPerTurn + 50; ++i) p.QueueKeyDown(VK_RETURN);
   size_t delivered = 0;
   TWindowEvents sink;
@@ -265,13 +266,62 @@ TEST(DemoRecorder, DropsEventsBeyondTheBoundOfATurnAndTheDemoPlays) {
   EXPECT_EQ(d.Records.size(), MaxEventsPerTurn + 10);
 }
 
+// A sink that is full after a few records, as a demo of 64 MB is.
+struct TSmallSink : TDemoSink {
+  size_t Taken = 0, Room = 0;
+  std::string None;
+  void Put(const TDemoRecord&) override { Taken += Taken < Room; }
+  bool Finish(std::string&) override { return true; }
+  bool Full() const override { return Taken == Room; }
+  const std::string& WriteError() const override { return None; }
+};
+
+TEST(DemoRecorder, AFullDemoStillDeliversEveryTurnsEvents) {
+  auto owned = std::make_unique<TScriptedPlatform>();
+  TScriptedPlatform& p = *owned;
+  auto sink = std::make_unique<TSmallSink>();
+  sink->Room = 5;
+  TDemoRecorder r(std::move(owned), std::move(sink));
+  size_t delivered = 0;
+  TWindowEvents events;
+  events.KeyDown = [&](int) { ++delivered; };
+  for (int turn = 0; turn < 4; ++turn) {
+    for (size_t i = 0; i < MaxEventsPerTurn; ++i) p.QueueKeyDown(VK_ESCAPE);
+    r.PumpEvents(false, events);
+  }
+  EXPECT_TRUE(r.Truncated());
+  EXPECT_EQ(delivered, 4 * MaxEventsPerTurn) << "the bound counts per turn, full or not";
+}
+
+TEST(DemoFile, ReadingNamesWhatTheFileIs) {
+  TTempDir tmp;
+  std::filesystem::create_directory(tmp.File("folder.demo"));
+  std::ofstream(tmp.File("large.demo"), std::ios::binary) << "VRESKDEM";
+  std::filesystem::resize_file(tmp.File("large.demo"), (64u << 20) + 1);
+  const struct {
+    std::string Name, Error;
+  } cases[] = {
+      {"none.demo", ": no such demo file"},
+      {"folder.demo", ": not a demo file: it is a directory"},
+      {"large.demo", ": demo too large (67108865 bytes; at most 67108864)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadDemo(tmp.File(c.Name));
+      ADD_FAILURE() << c.Name;
+    } catch (const TDemoError& e) {
+      EXPECT_EQ(e.what(), tmp.File(c.Name) + c.Error);
+    }
+  }
+}
+
 #ifdef __linux__
 TEST(DemoRecorder, TheFirstWriteErrorIsReportedAtOnce) {
   // A file size limit of 16 bytes, its signal ignored: the header goes into
   // the buffer and the first flush, at the start of the first turn, fails.
   TTempDir tmp;
   const std::string path = tmp.File("limited.demo");
-  TDemoRecorder r(std::make_unique<TScriptedPlatform>(), path, TDemoHeader());
+  TDemoRecorder r(std::make_unique<TScriptedPlatform>(), std::make_unique<TDemoFileWriter>(path, TDemoHeader()));
   std::vector<std::string> reports;
   r.OnWriteError = [&](const std::string& e) { reports.push_back(e); };
   r.TickCount();
@@ -310,7 +360,8 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
   header.DataDigest = DataPackDigest(DataDir);
   header.Seed = 5;
   header.Settings = DemoSettingsText(options);
-  SetPlatformBackend(std::make_unique<TDemoRecorder>(std::move(owned), path, header));
+  SetPlatformBackend(
+      std::make_unique<TDemoRecorder>(std::move(owned), std::make_unique<TDemoFileWriter>(path, header)));
   auto& recorder = static_cast<TDemoRecorder&>(PlatformBackend());
   GraphicsEnabled = false;
   Application.Initialize();
@@ -339,12 +390,7 @@ std::string RecordSession(const std::string& path, const TGameOptions& options) 
   std::string error;
   EXPECT_TRUE(recorder.Finish(error)) << error;
   const std::string dump = DumpSimState();
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return dump + "\n";
 }
 
@@ -359,12 +405,7 @@ std::string Replay(const std::string& demo, const TTempDir& tmp, int& status, st
   std::ifstream a(tmp.File("out")), b(tmp.File("err"));
   std::string text((std::istreambuf_iterator<char>(a)), {});
   err.assign((std::istreambuf_iterator<char>(b)), {});
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  CloseMainForm();
   return text;
 }
 

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bottom to top, as src/CMakeLists.txt links them.
-const std::vector<std::string> Layers = {"platform", "world", "state", "game", "assets", "render", "app"};
-const std::vector<std::string> NoGL = {"world", "state", "game"};
+const std::vector<std::string> Layers = {"platform", "world", "state", "game", "assets", "sound", "render", "app"};
+const std::vector<std::string> NoGL = {"world", "state", "game", "sound"};
 
 int LayerIndex(const std::string& name) {
   auto it = std::find(Layers.begin(), Layers.end(), name);

@@ -113,6 +113,22 @@ bool WrittenAfter(const std::string& t, size_t p, bool list) {
   return false;
 }
 
+// Whether the name that starts at p is a member of something else
+// (m->Health, seen.X, TMap::Gores) rather than the shared variable
+// (::PlayerX is the variable).
+bool MemberAt(const std::string& t, size_t p) {
+  size_t b = p;
+  while (b > 0 && std::isspace(static_cast<unsigned char>(t[b - 1]))) --b;
+  if (b > 0 && t[b - 1] == '.') return true;
+  if (b > 1 && t.compare(b - 2, 2, "->") == 0) return true;
+  if (b > 1 && t.compare(b - 2, 2, "::") == 0) {
+    size_t q = b - 2;
+    while (q > 0 && std::isspace(static_cast<unsigned char>(t[q - 1]))) --q;
+    return q > 0 && (IdentChar(t[q - 1]) || t[q - 1] == '>');
+  }
+  return false;
+}
+
 struct TUse {
   std::set<std::string> Named, Written;
 };
@@ -145,12 +161,9 @@ std::map<std::string, TUse> Uses(const std::vector<TRow>& rows) {
       while (e < t.size() && IdentChar(t[e])) ++e;
       const std::string word = t.substr(i, e - i);
       const auto row = lists.find(word);
-      // Not a member of something else (m->Health, TMap::Gores).
       size_t b = i;
       while (b > 0 && std::isspace(static_cast<unsigned char>(t[b - 1]))) --b;
-      const bool member = b > 0 && (t[b - 1] == '.' || (b > 1 && (t.compare(b - 2, 2, "->") == 0 ||
-                                                                   t.compare(b - 2, 2, "::") == 0)));
-      if (row != lists.end() && !member) {
+      if (row != lists.end() && !MemberAt(t, i)) {
         TUse& use = uses[word];
         use.Named.insert(file);
         const bool stepped = b > 1 && (t.compare(b - 2, 2, "++") == 0 || t.compare(b - 2, 2, "--") == 0);
@@ -208,6 +221,16 @@ TEST(CatalogueColumns, TheScannerTellsWritesFromReads) {
   for (const auto& c : cases) {
     const std::string t = CodeOnly(c.Code);
     EXPECT_EQ(WrittenAfter(t, 1, c.List), c.Written) << c.Code;
+  }
+  const struct {
+    const char* Code;
+    bool Member;
+  } names[] = {
+      {"f(X);", false},    {"m->X;", true},   {"seen.X;", true}, {"TMap::X;", true}, {"std::vector<int>::X;", true},
+      {"y = ::X;", false}, {"f(::X);", false}};
+  for (const auto& n : names) {
+    const std::string t = n.Code;
+    EXPECT_EQ(MemberAt(t, t.rfind('X')), n.Member) << n.Code;
   }
   EXPECT_EQ(CodeOnly("a // X = 1\nb \"X = 1\" /* X */ c"), "a         \nb \"     \" " + std::string(7, ' ') + " c");
 }

@@ -129,7 +129,7 @@ TEST_F(MapFile, SmallMapLoadsPieceAndMonsterInPlace) {
 TEST_F(MapFile, EntitiesStartFromTheirInitialValues) {
   // The file holds only kind, position, rotation and scale; whatever state an
   // entity had when it was written does not come back.
-  const std::vector<double> Drops(FallTableLength, -1);
+  const std::vector<double> Drops(HeightTableLength, -1);
   TMap src;
   for (auto* list : {&src.Monsters, &src.Decos}) {
     auto e = Entity(2);

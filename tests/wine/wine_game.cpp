@@ -1,12 +1,16 @@
 // The packed Windows game run under Wine in an X server of its own, checked
 // from outside as the Linux end-to-end tests check the Linux game: the window
 // over the screen, the title and the health in red, status 0 on Escape, and
-// the error dialog when the data is missing. scripts/windows runs these with
+// the error dialog when the data is missing; the game's sound through SDL's
+// disk audio driver, and the game playing on, silent, when the audio driver
+// cannot open. scripts/windows runs these with
 // VRESK_WINDOWS_GAME naming the packed vresk.exe and VRESK_WINE the Wine
 // loader (wine64); WINEPREFIX and the rest of the environment pass through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +23,7 @@
 #include "support/Processes.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
+#include "world/FileRead.h"
 
 namespace {
 
@@ -176,6 +181,54 @@ TEST_F(WineGame, WithoutDataTheErrorDialogShowsAndAnsweringItEndsWithFailure) {
   Server->Shell("xdotool windowfocus --sync " + dialog + " key Return");
   ASSERT_TRUE(Process->WaitFor(15s)) << "still running after the dialog was answered";
   EXPECT_NE(Process->ExitStatus(), 0);
+}
+
+// The disk driver writes the mix, 16-bit stereo at 44100 Hz, as it would be
+// played: the quiet fires before the click, the shot after it.
+TEST_F(WineGame, TheShotIsHeardThroughTheDiskAudioDriver) {
+  const std::string mix = Dir.File("mix.raw");
+  Start(Game, {}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + WindowsPath(mix)});
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << Stderr();
+  ASSERT_TRUE(FirstFrame().Valid()) << Stderr();
+  std::this_thread::sleep_for(500ms);
+  std::error_code ec;
+  const auto atClick = fs::file_size(mix, ec);
+  ASSERT_FALSE(ec) << "the disk driver wrote nothing; stderr:\n" << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " click 1");
+  std::this_thread::sleep_for(1500ms);
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+  EXPECT_EQ(Stderr().find("no sound"), std::string::npos) << Stderr();
+
+  const std::vector<uint8_t> bytes = ReadWholeFile(mix);
+  auto sample = [&](size_t i) { return static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+  int32_t before = 0, after = 0;
+  for (size_t i = 0; i < atClick / 2; ++i) before = std::max<int32_t>(before, std::abs(sample(i)));
+  for (size_t i = atClick / 2; i < bytes.size() / 2; ++i) after = std::max<int32_t>(after, std::abs(sample(i)));
+  // Before the click only the quiet fires of the braziers around the start
+  // (they peak near 3700, as on Linux).
+  EXPECT_LT(before, 8000) << "more than the fires before the click";
+  EXPECT_GT(before, 0) << "the fires are not heard";
+  EXPECT_GT(after, 16000) << "no shot after the click (" << bytes.size() << " bytes mixed)";
+}
+
+TEST_F(WineGame, AnAudioDriverThatCannotOpenIsSaidOnceAndTheGamePlaysOn) {
+  Start(Game, {}, {"SDL_AUDIODRIVER=no-such-driver"});
+  const std::string id = WaitForWindow("Vresk 3");
+  ASSERT_FALSE(id.empty()) << "no window; stderr:\n" << Stderr();
+  ASSERT_TRUE(FirstFrame().Valid()) << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " click 1");
+  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(Process->Running()) << Stderr();
+  Server->Shell("xdotool windowfocus --sync " + id + " key Escape");
+  ASSERT_TRUE(Process->WaitFor(15s)) << "still running after Escape";
+  EXPECT_EQ(Process->ExitStatus(), 0) << Stderr();
+  const std::string err = Stderr();
+  const size_t said = err.find("vresk: no sound: ");
+  ASSERT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("vresk: no sound", said + 1), std::string::npos) << err;
 }
 
 // Names outside ASCII reach the Windows game through the UTF-16 command

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -77,12 +76,4 @@ bool ParseFiniteReal(std::string_view text, double& out) {
   if (!Real(text, v, rangeError) || (rangeError && v == 0) || !std::isfinite(v)) return false;
   out = v;
   return true;
-}
-
-std::string FormatReal(double value, bool json) {
-  if (std::isnan(value)) return json ? "\"nan\"" : "nan";
-  if (std::isinf(value)) return value > 0 ? (json ? "\"inf\"" : "inf") : (json ? "\"-inf\"" : "-inf");
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.17g", value);
-  return buf;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/NumberText.h"
+
 // A whole number from lo to hi.
 bool ParseWhole(std::string_view text, int64_t lo, int64_t hi, int64_t& out);
 // A whole number of any size that fits 64 bits.
@@ -22,5 +24,4 @@ bool ParseReal(std::string_view text, double& out);
 // A finite real number that needs no rounding to infinity or zero.
 bool ParseFiniteReal(std::string_view text, double& out);
 
-// %.17g, or nan / inf / -inf; quoted for JSON when json is set.
-std::string FormatReal(double value, bool json);
+// Written: FormatReal (platform/NumberText.h), the game's own rule.

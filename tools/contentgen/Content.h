@@ -9,6 +9,7 @@
 
 #include "contentgen/Paint.h"
 #include "world/Objekt.h"
+#include "world/Wave.h"
 
 struct TModelAsset {
   TObjekt Model;
@@ -40,9 +41,17 @@ std::vector<uint8_t> IconFile(const std::vector<int>& sides);
 // The sizes of icons/vresk-SIDE.png (and of icons/vresk.ico).
 constexpr int IconSides[] = {16, 32, 48, 64, 128, 256};
 
+// The sound effects (data/sounds/<Name>.wav): mono 16-bit at SoundRate.
+constexpr int32_t SoundRate = 22050;
+struct TSoundAsset {
+  std::string Name;
+  TWave Wave;
+};
+std::vector<TSoundAsset> MakeSounds();
+
 // Writes the whole pack below outDir (monsters/, guns/, gores/, decos/,
-// Plants/, Textures/, skybox/, interface/, icons/). Throws TDataError on
-// failure.
+// Plants/, Textures/, skybox/, interface/, icons/, sounds/). Throws
+// TDataError on failure.
 void GenerateContent(const std::string& outDir);
 
 // Moves every frame up or down by one amount so that the lowest corner of

@@ -27,7 +27,8 @@ void GenerateContent(const std::string& outDir) {
   const std::filesystem::path out(outDir);
   // Plant models and skins share one folder: the game asks for both "Plants"
   // and "plants", and its path lookup matches either case.
-  for (const char* d : {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "icons"})
+  for (const char* d :
+       {"monsters", "guns", "gores", "decos", "Plants", "Textures", "skybox", "interface", "icons", "sounds"})
     MakeDir(out / d);
   for (int k = 0; k < 3; ++k) WriteAsset(out / "monsters", "monster_" + std::to_string(k), MakeMonster(k));
   WriteAsset(out / "guns", "gun_0", MakeGun());
@@ -38,6 +39,7 @@ void GenerateContent(const std::string& outDir) {
     MakeWorldTexture(i).Save((out / "Textures" / ("t" + std::to_string(i) + ".png")).string());
   for (int f = 1; f <= 6; ++f) MakeSkyFace(f).Save((out / "skybox" / (std::to_string(f) + ".png")).string());
   MakeDamagePicture().Save((out / "interface" / "vreskscreen.png").string());
+  for (const TSoundAsset& s : MakeSounds()) WriteWaveFile((out / "sounds" / (s.Name + ".wav")).string(), s.Wave);
   MakeFont().Save((out / "interface" / "font.png").string());
   // The desktop's icon theme and the window take the PNGs; the Windows
   // build's resource takes the .ico.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "world/Crc32.h"
+
 namespace {
 
 // ---------------------------------------------------------------- bits
@@ -267,21 +269,6 @@ void WriteBlock(TBitWriter& bits, const TSymbol* sym, size_t count, bool last) {
 
 // ---------------------------------------------------------------- PNG
 
-uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
-  return ~crc;
-}
-
 uint32_t Adler32(const std::vector<uint8_t>& data) {
   uint32_t a = 1, b = 0;
   for (uint8_t v : data) {
@@ -300,7 +287,7 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), body.begin(), body.end());
-  PutBE(out, Crc32(0, out.data() + start, out.size() - start));
+  PutBE(out, Crc32(out.data() + start, out.size() - start));
 }
 
 uint8_t Paeth(int a, int b, int c) {

@@ -14,12 +14,12 @@ struct TBench {
   fs::path Bin, Dir, Scratch; // the build's bin/, the battery's own folder, runs' output
   fs::path Pack;              // Bin/data, the default pack; classes that need it skip without it
   std::string Inspect, Mapc, Obj, Sim, Game;
-  TReader ModelReader, MapReader, PngReader, MapcReader, DecompileReader, ObjReader, SimReader;
-  std::vector<const TReader*> Readers; // the seven above
+  TReader ModelReader, MapReader, PngReader, WavReader, MapcReader, DecompileReader, ObjReader, SimReader;
+  std::vector<const TReader*> Readers; // the eight above
   // Valid samples, each accepted by its reader at set-up. A class that
   // overwrites one writes it again before use.
-  std::string Model, Map, Png, Vmap, ObjFile, Script;
-  TBytes Pixels, ModelBytes, MapBytes, PngBytes;
+  std::string Model, Map, Png, Wav, Vmap, ObjFile, Script;
+  TBytes Pixels, ModelBytes, MapBytes, PngBytes, WavBytes;
   std::string Fifo;            // a FIFO nobody writes to
   std::string VmapBad, ObjBad; // sources the classes write their cases into
   std::mt19937_64 Rng{20261221};
@@ -34,7 +34,7 @@ bool SetUpBench(TBench& b);
 // Readers.cpp
 void SpecialFiles(TBench& b); // FIFOs, devices, growing files, directories and bad links
 void PackFiles(TBench& b);    // every file of the default pack replaced by those, through start-up
-void DamagedFiles(TBench& b); // cut, random, absurd counts, PNG trailers
+void DamagedFiles(TBench& b); // cut, random, absurd counts and chunk sizes, PNG trailers
 void ManyEntities(TBench& b); // valid maps and models of very many entities or frames
 // Texts.cpp
 void TextEdges(TBench& b);    // OBJ, map language and simulator scripts at the edges of their numbers

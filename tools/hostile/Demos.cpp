@@ -11,7 +11,7 @@
 #include "Classes.h"
 #include "Samples.h"
 #include "assets/DataDigest.h"
-#include "platform/Demo.h"
+#include "world/DemoFile.h"
 
 void Demos(TBench& b) {
   if (fs::is_directory(b.Pack)) {

@@ -25,6 +25,7 @@
 #include "Classes.h"
 #include "Samples.h"
 #include "assets/Picture.h"
+#include "world/Wave.h"
 #include "world/Writers.h"
 
 bool SetUpBench(TBench& b) {
@@ -43,6 +44,7 @@ bool SetUpBench(TBench& b) {
                    1};
   b.MapReader = {"inspect map", [=](const std::string& f) { return std::vector<std::string>{inspect, "map", f}; }, 1};
   b.PngReader = {"inspect png", [=](const std::string& f) { return std::vector<std::string>{inspect, "png", f}; }, 1};
+  b.WavReader = {"inspect wav", [=](const std::string& f) { return std::vector<std::string>{inspect, "wav", f}; }, 1};
   b.MapcReader = {"vresk-mapc",
                   [=](const std::string& f) {
                     return std::vector<std::string>{mapc, f, "-o", (dir / "out.map").string()};
@@ -59,12 +61,13 @@ bool SetUpBench(TBench& b) {
                  },
                  1};
   b.SimReader = {"vresk-sim", [=](const std::string& f) { return std::vector<std::string>{sim, f}; }, 2};
-  b.Readers = {&b.ModelReader,     &b.MapReader, &b.PngReader, &b.MapcReader,
-               &b.DecompileReader, &b.ObjReader, &b.SimReader};
+  b.Readers = {&b.ModelReader, &b.MapReader,       &b.PngReader, &b.WavReader,
+               &b.MapcReader,  &b.DecompileReader, &b.ObjReader, &b.SimReader};
 
   b.Model = (dir / "sample.model").string();
   b.Map = (dir / "sample.map").string();
   b.Png = (dir / "sample.png").string();
+  b.Wav = (dir / "sample.wav").string();
   b.Vmap = (dir / "sample.vmap").string();
   b.ObjFile = (dir / "sample.obj").string();
   b.Script = (dir / "sample.sim").string();
@@ -78,16 +81,21 @@ bool SetUpBench(TBench& b) {
   b.ModelBytes = SerializeModel(SampleModel(3));
   b.MapBytes = SerializeMap(SampleMap());
   b.PngBytes = EncodePng(16, 16, b.Pixels);
+  TWave sound;
+  sound.Channels = 2;
+  for (int i = 0; i < 2000; ++i) sound.Samples.push_back(static_cast<int16_t>(i * 97));
+  b.WavBytes = SerializeWave(sound);
   WriteModelFile(b.Model, SampleModel(3));
   WriteMapFile(b.Map, SampleMap());
   Write(b.Png, b.PngBytes);
+  Write(b.Wav, b.WavBytes);
   Write(b.Vmap, std::string("floor -5 -5 5 5 0\nbox 1 0 1 2 1 2\nmonster 2 3 0 3\n"));
   Write(b.ObjFile, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\n"));
   Write(b.Script, std::string("frame\nframe 3\nprint PlayerX\n"));
 
   const std::pair<const TReader*, std::string> samples[] = {
-      {&b.ModelReader, b.Model},   {&b.MapReader, b.Map},     {&b.PngReader, b.Png},   {&b.MapcReader, b.Vmap},
-      {&b.DecompileReader, b.Map}, {&b.ObjReader, b.ObjFile}, {&b.SimReader, b.Script}};
+      {&b.ModelReader, b.Model}, {&b.MapReader, b.Map},       {&b.PngReader, b.Png},     {&b.WavReader, b.Wav},
+      {&b.MapcReader, b.Vmap},   {&b.DecompileReader, b.Map}, {&b.ObjReader, b.ObjFile}, {&b.SimReader, b.Script}};
   for (const auto& [reader, sample] : samples) {
     const TRun run = Run(reader->Args(sample), b.Scratch);
     if (run.Status != 0) {

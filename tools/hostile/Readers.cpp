@@ -87,12 +87,13 @@ void PackFiles(TBench& b) {
 void DamagedFiles(TBench& b) {
   const std::string cut = (b.Dir / "cut").string();
   for (const auto& [reader, bytes] : {std::pair{&b.ModelReader, b.ModelBytes}, std::pair{&b.MapReader, b.MapBytes},
-                                      std::pair{&b.DecompileReader, b.MapBytes}, std::pair{&b.PngReader, b.PngBytes}}) {
+                                      std::pair{&b.DecompileReader, b.MapBytes}, std::pair{&b.PngReader, b.PngBytes},
+                                      std::pair{&b.WavReader, b.WavBytes}}) {
     for (int i = 0; i < 40; ++i) {
       const size_t n = i == 0 ? 0 : static_cast<size_t>(b.Rng() % bytes.size());
       Write(cut, TBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
       // A PNG cut inside its final chunk may still hold the whole picture.
-      Check("file cut short (model, map, picture)", *reader, cut, b.Scratch,
+      Check("file cut short (model, map, picture, sound)", *reader, cut, b.Scratch,
             reader == &b.PngReader && n + 12 > bytes.size() ? TExpect::Either : TExpect::Refusal);
     }
   }
@@ -111,6 +112,15 @@ void DamagedFiles(TBench& b) {
       Write(cut, m);
       Check("absurd, negative or overflowing counts", field < 2 ? b.ModelReader : b.MapReader, cut, b.Scratch,
             TExpect::Refusal);
+    }
+  }
+  // The WAV file's chunk sizes: the format's (at 16) and the samples' (at 40).
+  for (int32_t claim : {-1, 0x7fffffff, 0x40000000, 0x0aaaaaab, 0x15555556}) {
+    for (size_t at : {16, 40}) {
+      TBytes w = b.WavBytes;
+      for (int k = 0; k < 4; ++k) w[at + k] = static_cast<uint8_t>(static_cast<uint32_t>(claim) >> (8 * k));
+      Write(cut, w);
+      Check("absurd, negative or overflowing counts", b.WavReader, cut, b.Scratch, TExpect::Refusal, "chunk");
     }
   }
   // PNG: bytes after the end chunk are ignored; a forged chunk length is not.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Battery.h"
-#include "platform/Demo.h"
+#include "world/DemoFile.h"
 #include "world/Map.h"
 #include "world/Objekt.h"
 

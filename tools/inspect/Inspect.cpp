@@ -18,8 +18,10 @@
 #include "assets/Startup.h"
 #include "platform/Platform.h"
 #include "platform/ScriptedPlatform.h"
+#include "sound/Sound.h"
 #include "world/DataError.h"
 #include "world/Definitions.h"
+#include "world/Wave.h"
 
 using TWarnings = std::vector<std::string>;
 
@@ -334,6 +336,20 @@ TReport PictureReport(const TPicture& p, const std::string& file) {
       .Add("translucent_pixels", TReport::Int(translucent));
 }
 
+TReport WaveReport(const TWave& wave, const std::string& file, TWarnings& w) {
+  int32_t peak = 0;
+  for (int16_t v : wave.Samples) peak = std::max(peak, v < 0 ? -static_cast<int32_t>(v) : static_cast<int32_t>(v));
+  const size_t frames = wave.FrameCount();
+  if (peak >= 32767) w.push_back(file + ": reaches full scale; it may have been clipped");
+  return TReport::Object()
+      .Add("file", TReport::Str(file))
+      .Add("sample_rate", TReport::Int(wave.SampleRate))
+      .Add("channels", TReport::Int(wave.Channels))
+      .Add("frames", TReport::Int(static_cast<int64_t>(frames)))
+      .Add("seconds", TReport::Real(static_cast<double>(frames) / wave.SampleRate))
+      .Add("peak", TReport::Real(std::min(1.0, peak / 32767.0)));
+}
+
 TReport WarningList(const TWarnings& w) {
   TReport a = TReport::Array();
   for (const std::string& s : w) a.Push(TReport::Str(s));
@@ -420,6 +436,13 @@ TReport InspectPictureFile(const std::string& path) {
   return r;
 }
 
+TReport InspectWaveFile(const std::string& path) {
+  TWarnings w;
+  TReport r = WaveReport(LoadWaveFile(path), path, w);
+  r.Add("warnings", WarningList(w));
+  return r;
+}
+
 TReport InspectDataDir(const std::string& dir) {
   if (!DirectoryExists(dir)) throw TDataError(dir + ": not a directory");
   if (!DirectoryExists(ResolveDataPath(WithSeparator(dir), "data")))
@@ -474,10 +497,23 @@ TReport InspectDataDir(const std::string& dir) {
     models.Add(e.ListName, std::move(list));
   }
 
+  // The sound effects, read as the game reads them on its first frame with
+  // sound on. A missing one is silent in the game; a damaged one is refused.
+  TReport sounds = TReport::Array();
+  for (const std::string& name : SoundEffectNames()) {
+    const std::string path = SoundFilePath(name);
+    if (!DataFileExists(path)) {
+      w.push_back(Shown(path, root) + ": missing; the game plays without this sound");
+      continue;
+    }
+    sounds.Push(WaveReport(LoadWaveFile(path), Shown(path, root), w));
+  }
+
   TReport r = TReport::Object();
   r.Add("data", TReport::Str(dir));
   r.Add("models", std::move(models));
   r.Add("pictures", std::move(pictures));
+  r.Add("sounds", std::move(sounds));
   r.Add("map", MapReport(*GameMap, Shown(ResolveDataPath(AppDir, MapFile), root),
                          static_cast<int32_t>(WorldTextures.size()), w));
   r.Add("impostors", TReport::Object()
@@ -493,6 +529,7 @@ namespace {
 constexpr const char* Usage = "usage: vresk-inspect [--json] model FILE [--as NAME]\n"
                               "       vresk-inspect [--json] map FILE\n"
                               "       vresk-inspect [--json] png FILE\n"
+                              "       vresk-inspect [--json] wav FILE\n"
                               "       vresk-inspect [--json] data DIR   (DIR holds data/)\n";
 
 std::string CatalogueModelNames() {
@@ -534,7 +571,7 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (words.empty()) return UsageError(err, "no command given");
   const std::string& command = words[0];
-  if (command != "model" && command != "map" && command != "png" && command != "data")
+  if (command != "model" && command != "map" && command != "png" && command != "wav" && command != "data")
     return UsageError(err, "unknown command '" + command + "'");
   if (words.size() != 2) return UsageError(err, command + " takes one " + (command == "data" ? "directory" : "file"));
   if (!asName.empty() && command != "model") return UsageError(err, "--as applies to models only");
@@ -546,6 +583,8 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "model") report = InspectModelFile(words[1], asName);
     else if (command == "map") report = InspectMapFile(words[1]);
     else if (command == "png") report = InspectPictureFile(words[1]);
+    else if (command == "wav")
+      report = InspectWaveFile(words[1]);
     else report = InspectDataDir(words[1]);
     out << (json ? report.Json() : report.Text());
     return 0;

@@ -19,6 +19,7 @@
 TReport InspectModelFile(const std::string& path, const std::string& asName = "");
 TReport InspectMapFile(const std::string& path);
 TReport InspectPictureFile(const std::string& path);
+TReport InspectWaveFile(const std::string& path);
 // dir holds data/. Installs the scripted platform and loads headless through
 // the start-up steps and cross-checks, so it replaces the game state.
 TReport InspectDataDir(const std::string& dir);

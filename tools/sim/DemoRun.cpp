@@ -11,7 +11,7 @@
 #include "app/Unit1.h"
 #include "assets/Startup.h"
 #include "assets/DataDigest.h"
-#include "platform/Demo.h"
+#include "world/DemoFile.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
 #include "state/StateTable.h"

@@ -17,6 +17,9 @@ struct TSimOptions {
   int32_t ScreenHeight = 1080;
   uint32_t StartTick = 1000000;
   bool Render = false; // a hidden GL window; every frame is drawn
+  std::string SaveDir; // where F5 and F9 keep the quick save; empty: they are off
+  bool Sound = false;  // the sound observer and a null mixer run every frame
+  bool SoundEvents = false; // and each frame's effects are listed (implies Sound)
 };
 
 // Start-up errors end the process with status 1 through the game's own error

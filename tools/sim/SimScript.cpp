@@ -170,9 +170,11 @@ int SimKeyCode(const std::string& name) {
     const char* Name;
     int Code;
   };
-  static const TKey Keys[] = {{"W", VK_W},         {"A", VK_A},         {"S", VK_S},
-                              {"D", VK_D},         {"SHIFT", VK_SHIFT}, {"SPACE", VK_SPACE},
-                              {"ESCAPE", VK_ESCAPE}, {"LBUTTON", VK_LBUTTON}};
+  static const TKey Keys[] = {
+      {"W", VK_W},           {"A", VK_A},         {"S", VK_S},           {"D", VK_D},
+      {"SHIFT", VK_SHIFT},   {"SPACE", VK_SPACE}, {"ESCAPE", VK_ESCAPE}, {"LBUTTON", VK_LBUTTON},
+      {"RETURN", VK_RETURN}, {"ALT", VK_MENU},    {"F2", 0x71},          {"F5", 0x74},
+      {"F9", 0x78}};
   std::string upper = name;
   for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   for (const TKey& k : Keys)

@@ -48,7 +48,8 @@ public:
 
 std::vector<TSimCommand> ParseSimScript(const std::string& text);
 
-// W A S D SHIFT SPACE ESCAPE LBUTTON (any case) or a virtual-key code 1..255;
+// W A S D SHIFT SPACE ESCAPE LBUTTON RETURN ALT F2 F5 F9 (any case) or a
+// virtual-key code 1..255;
 // -1 when the name is none of these.
 int SimKeyCode(const std::string& name);
 

@@ -14,14 +14,17 @@
 #include "platform/Win32.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
+#include "sim/SimSound.h"
 #include "world/DataError.h"
 #include "world/FileRead.h"
 
 namespace {
 
 const char* Usage =
-    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] SCRIPT\n"
-    "       vresk-sim [--data DIR] [--render [--shots DIR]] --demo FILE\n"
+    "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR]\n"
+    "                 [SOUND] SCRIPT\n"
+    "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
+    "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
     "SCRIPT may be - for standard input.\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
@@ -46,11 +49,11 @@ int main(int argc, char** argv) {
   std::string demoPath, shotsDir;
   std::vector<TArgItem> items;
   std::string error;
-  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc),
-                 {{"--data", true}, {"--seed", true}, {"--screen", true}, {"--start-tick", true},
-                  {"--demo", true}, {"--shots", true}, {"--render", false}, {"--help", false}, {"-h", false}},
-                 items, error))
-    return UsageError(error);
+  const std::vector<TToolOption> known = {{"--data", true},          {"--seed", true},    {"--screen", true},
+                                          {"--start-tick", true},    {"--demo", true},    {"--shots", true},
+                                          {"--save-dir", true},      {"--render", false}, {"--sound", false},
+                                          {"--sound-events", false}, {"--help", false},   {"-h", false}};
+  if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
     const std::string& value = item.Value;
@@ -76,11 +79,16 @@ int main(int argc, char** argv) {
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
+    } else if (arg == "--save-dir") {
+      if (value.empty()) return UsageError("--save-dir needs a directory");
+      options.SaveDir = value;
     } else if (arg == "--demo" || arg == "--shots") {
       if (value.empty()) return UsageError(arg + " needs a file");
       (arg == "--demo" ? demoPath : shotsDir) = value;
     } else if (arg == "--render") {
       options.Render = true;
+    } else if (arg == "--sound" || arg == "--sound-events") {
+      (arg == "--sound" ? options.Sound : options.SoundEvents) = true;
     } else {
       std::fputs(Usage, stdout);
       return 0;
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   options.DataDir = std::filesystem::absolute(options.DataDir, ec).lexically_normal().string();
   while (options.DataDir.size() > 1 && options.DataDir.back() == '/') options.DataDir.pop_back();
+  StartSimSound(options, stdout);
   if (!demoPath.empty()) return RunSimDemo(options, demoPath, shotsDir, stdout, stderr);
 
   std::stringstream text;

@@ -64,7 +64,7 @@ namespace {
 constexpr int64_t FrameUs = 16000;
 constexpr int64_t FramesPerHour = 3600LL * 1000000 / FrameUs; // 225000
 constexpr int64_t UnitsPerFrame = FrameUs / 10;               // 10-microsecond units
-constexpr double ExpectedTimeFactor = 1600.0 / 13000.0;       // 16 ms in units of 130 ms
+constexpr double ExpectedTimeFactor = (FrameUs / 1000) / TimeFactorMs; // 16 ms in units of 130 ms
 constexpr uint32_t ReviveAfterMs = 10000;
 constexpr int64_t StuckFrames = 45 * 1000000 / FrameUs;
 
