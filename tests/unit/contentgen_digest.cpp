@@ -29,7 +29,7 @@ namespace {
 // A change to the generator or to a level changes it. When the change is
 // meant, put the new value here and re-record the benchmark demo with
 // bench/demos/record: the game refuses a demo recorded on other data.
-constexpr uint64_t RecordedPackDigest = 0x06a569fbe4eec7f6ULL;
+constexpr uint64_t RecordedPackDigest = 0x477d3e208faeb9e6ULL;
 
 // FNV-1a over every file in path order: its path, its size and its bytes.
 uint64_t PackDigest(const fs::path& root) {

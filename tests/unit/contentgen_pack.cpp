@@ -18,6 +18,7 @@
 #include "game/Geometry.h"
 #include "game/Jumping.h"
 #include "game/Physics.h"
+#include "mapc/Coplanar.h"
 #include "mapc/MapCompiler.h"
 #include "support/StartupData.h"
 #include "support/TempDir.h"
@@ -391,6 +392,53 @@ TEST_F(Pack, TheFirstGhoulIsMetSoonAfterTheTitle) {
   EXPECT_LE(met, 20000);
   EXPECT_LT(PlayerZ, -12) << "the player did not get up the stair";
   std::printf("first ghoul: noticed after %.1f s, met after %.1f s of walking\n", noticed / 1000.0, met / 1000.0);
+}
+
+// The baked light falls off in small steps: walking through a pool of light,
+// the floor under the player (whose colour the weapon takes) never changes
+// brightness by more than a few per cent at once.
+TEST_F(Pack, LightFallsOffInSmallSteps) {
+  startup_data::THeadless headless(Dir->Path);
+  InitGame();
+  struct TWalkLine {
+    const char* Name;
+    double X0, Z0, X1, Z1, Y;
+  };
+  const TWalkLine lines[] = {
+      {"plaza, under the front braziers", -9.99, -4.5, 9.99, -4.5, 0},
+      {"court, to the far braziers", -3.5, -12.01, -3.5, -29.99, 1.8},
+      {"wing yard, past the plinth", -15, -6.01, -15, -29.99, 1.8},
+      {"forge, along the ember channel", -20.5, -5.99, -20.5, 11.99, 0.3},
+  };
+  for (const TWalkLine& l : lines) {
+    double last = -1, largest = 0, where = 0;
+    int changes = 0;
+    for (int k = 0; k <= 2000; ++k) {
+      const double t = k / 2000.0;
+      ASSERT_NEAR(FloorHeightAt(l.X0 + (l.X1 - l.X0) * t, l.Z0 + (l.Z1 - l.Z0) * t, l.Y + 0.2), l.Y, 1e-9) << l.Name;
+      const TGLVectord3& c = GameMap->Objects[static_cast<size_t>(FloorHitIndex)]->Color;
+      const double b = (c.X + c.Y + c.Z) / 3;
+      if (last >= 0 && b != last) {
+        ++changes;
+        if (std::fabs(b - last) > largest) largest = std::fabs(b - last), where = t;
+      }
+      last = b;
+    }
+    EXPECT_GE(changes, 8) << l.Name << ": no pool of light";
+    EXPECT_LE(largest, 0.1) << l.Name << ", at " << l.X0 + (l.X1 - l.X0) * where << " " << l.Z0 + (l.Z1 - l.Z0) * where;
+  }
+}
+
+// Two faces in one plane, drawn differently, flicker between each other as
+// the view moves: the level has none.
+TEST(Level, NoFacesFightInTheDepthBuffer) {
+  const std::string path = VRESK_SOURCE_DIR "/content/maps/E1M1.vmap";
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const std::string text(bytes.begin(), bytes.end());
+  const TMap map = CompileMapText(text, path);
+  std::vector<TCoplanarOverlap> found = FindCoplanarOverlaps(map);
+  AttachSourceLines(found, map, text);
+  for (const TCoplanarOverlap& o : found) ADD_FAILURE() << DescribeOverlap(o, "E1M1.vmap");
 }
 
 TEST(Models, MonstersFitTheirImpostorAndStandOnTheOrigin) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "common/Args.h"
+#include "mapc/Coplanar.h"
 #include "mapc/Decompile.h"
 #include "mapc/MapCompiler.h"
 #include "world/DataError.h"
+#include "world/FileRead.h"
 #include "world/Writers.h"
 
 namespace {
@@ -17,6 +19,16 @@ constexpr const char* Usage =
     "usage: vresk-mapc SOURCE -o OUT\n       vresk-mapc --decompile MAPFILE -o OUT.vmap\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-mapc", Usage, what); }
+
+// Faces that fight in the depth buffer are a warning here: the map still
+// works. The default level's test refuses them.
+void WarnOfCoplanarFaces(const TMap& map, const std::string& source) {
+  std::vector<TCoplanarOverlap> found = FindCoplanarOverlaps(map);
+  if (found.empty()) return;
+  const std::vector<uint8_t> bytes = ReadWholeFile(source);
+  AttachSourceLines(found, map, std::string(bytes.begin(), bytes.end()));
+  for (const TCoplanarOverlap& o : found) std::fprintf(stderr, "warning: %s\n", DescribeOverlap(o, source).c_str());
+}
 
 } // namespace
 
@@ -67,7 +79,9 @@ int main(int argc, char** argv) {
       }
       WriteBytes(out, std::vector<uint8_t>(text.begin(), text.end()), &kind);
     } else {
-      WriteMapFile(out, CompileMapFile(source));
+      const TMap map = CompileMapFile(source);
+      WarnOfCoplanarFaces(map, source);
+      WriteMapFile(out, map);
     }
   } catch (const TDataError& e) {
     std::fprintf(stderr, "%s\n", PrintableText(e.what()).c_str());
