@@ -3,21 +3,18 @@
 
 #include <chrono>
 
-namespace {
-using Clock = std::chrono::steady_clock;
-std::string Brief;
-Clock::time_point BriefUntil;
-} // namespace
+#include "app/ShellState.h"
 
 void ShowBriefNotice(const std::string& text) {
-  Brief = text;
-  BriefUntil = Clock::now() +
-               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(BriefNoticeSeconds));
+  using Clock = std::chrono::steady_clock;
+  Shell.BriefNotice = text;
+  Shell.BriefNoticeUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(BriefNoticeSeconds));
 }
 
 std::string CornerNoticeText() {
-  if (!CornerNotice.empty()) return CornerNotice;
-  if (!Brief.empty() && Clock::now() < BriefUntil) return Brief;
-  Brief.clear();
+  if (!Shell.CornerNotice.empty()) return Shell.CornerNotice;
+  if (!Shell.BriefNotice.empty() && std::chrono::steady_clock::now() < Shell.BriefNoticeUntil) return Shell.BriefNotice;
+  Shell.BriefNotice.clear();
   return {};
 }

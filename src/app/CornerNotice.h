@@ -1,13 +1,11 @@
-// A line the frame loop shows in the top-right corner, in place of the frame
-// counter, while it is set: what the player must see at once, such as a
-// recording that can no longer be written. Empty (the default) shows nothing.
-// A brief notice (what a quick save or load did) shows there for a few
-// seconds of real time when no lasting one is set.
+// What the frame loop shows in the top-right corner, in place of the frame
+// counter: the lasting notice (Shell.CornerNotice: what the player must see
+// at once, such as a recording that can no longer be written) while it is
+// set, else a brief one (what a quick save or load did) for a few seconds of
+// real time. Both are kept in the shell's state (app/ShellState.h).
 #pragma once
 
 #include <string>
-
-extern std::string CornerNotice;
 
 // Shows text for BriefNoticeSeconds from now, in place of any brief notice
 // before it. The time is the wall clock's, not the game's: a notice changes

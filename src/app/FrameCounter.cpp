@@ -8,8 +8,6 @@
 
 #include "render/Hud.h"
 
-bool ShowFrameCounter = false;
-
 std::string FrameCounterText(int frames, double seconds) {
   char text[64];
   if (frames <= 0 || seconds <= 0) return "fps -";

@@ -1,11 +1,9 @@
 // The frame counter: frames per second and frame time over the last second
 // of real time, drawn in the top-right corner after the overlay. --show-fps
-// or F11 turns it on; FrameLoop draws it before presenting.
+// or F11 turns it on (Shell.ShowFrameCounter); FrameLoop draws it before presenting.
 #pragma once
 
 #include <string>
-
-extern bool ShowFrameCounter;
 
 // Counts one presented frame at the present moment and draws the counter.
 void DrawFrameCounter();

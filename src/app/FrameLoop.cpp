@@ -5,9 +5,10 @@
 
 #include "app/CornerNotice.h"
 #include "app/FrameCounter.h"
-#include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "game/Animation.h"
 #include "game/Combat.h"
@@ -18,8 +19,6 @@
 #include "render/Frame.h"
 #include "render/Hud.h"
 #include "sound/Sound.h"
-
-std::string CornerNotice;
 
 void TForm1::FrameLoop(bool& done) {
   // Paused: the game state stays as it is and the application sleeps until
@@ -39,7 +38,7 @@ void TForm1::FrameLoop(bool& done) {
     RenderFrame();
     if (const std::string notice = CornerNoticeText(); !notice.empty())
       DrawCornerText(notice);
-    else if (ShowFrameCounter)
+    else if (Shell.ShowFrameCounter)
       DrawFrameCounter();
     ScreenshotBeforePresent();
     PresentFrame();

@@ -7,11 +7,11 @@
 #include <system_error>
 
 #include "app/CornerNotice.h"
+#include "app/ShellState.h"
 #include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "game/SaveGame.h"
 #include "platform/Demo.h"
-#include "platform/ExePath.h"
 #include "platform/FileWrite.h"
 #include "platform/Platform.h"
 #include "platform/PrintableText.h"
@@ -21,7 +21,6 @@
 int RestartKey = 0x71;   // F2
 int QuickSaveKey = 0x74; // F5
 int QuickLoadKey = 0x78; // F9
-std::string QuickSaveFolder;
 
 namespace {
 
@@ -59,13 +58,8 @@ void Report(const std::string& notice, const std::string& message) {
 
 } // namespace
 
-std::string QuickSaveDirectory() {
-  const std::string root = UserDataRoot();
-  return root.empty() ? std::string() : root + Separator + "vresk" + Separator + "saves";
-}
-
 std::string QuickSavePath() {
-  return QuickSaveFolder.empty() ? std::string() : QuickSaveFolder + Separator + "quick.vsav";
+  return Shell.QuickSaveFolder.empty() ? std::string() : Shell.QuickSaveFolder + Separator + "quick.vsav";
 }
 
 void QuickSave() {
@@ -87,7 +81,7 @@ void QuickSave() {
   try {
     std::error_code ec;
     std::filesystem::create_directories(
-        std::filesystem::path(std::u8string(QuickSaveFolder.begin(), QuickSaveFolder.end())), ec);
+        std::filesystem::path(std::u8string(Shell.QuickSaveFolder.begin(), Shell.QuickSaveFolder.end())), ec);
     WriteSaveGame(path, image);
   } catch (const std::exception& e) {
     return Report("Saving failed", e.what());

@@ -13,15 +13,8 @@ extern int RestartKey;
 extern int QuickSaveKey;
 extern int QuickLoadKey;
 
-// The folder the quick save is kept in; empty (the default) leaves quick
-// save and load off. The game sets it to QuickSaveDirectory(), the simulator
-// to its --save-dir.
-extern std::string QuickSaveFolder;
-// $XDG_DATA_HOME/vresk/saves (else ~/.local/share/vresk/saves; on Windows
-// %LOCALAPPDATA%\vresk\saves), beside a content pack the player may keep
-// in that vresk folder, not in it; empty when no such folder is known.
-std::string QuickSaveDirectory();
-// The one quick save in QuickSaveFolder; empty while that is.
+// The one quick save in Shell.QuickSaveFolder (app/ShellState.h); empty
+// while that is.
 std::string QuickSavePath();
 
 // F5 writes the whole game state to QuickSavePath() (made on the data pack

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 #include "platform/Platform.h"
@@ -16,7 +16,7 @@ constexpr double PitchLimit = 80;
 // Pixel differences are taken in 64 bits: the reference is shifted by 200 on
 // re-centring and must never overflow on a wild cursor reading.
 double PixelDelta(int32_t now, int32_t reference) {
-  return static_cast<double>(static_cast<int64_t>(now) - reference) / MouseSensitivity;
+  return static_cast<double>(static_cast<int64_t>(now) - reference) / Shell.Options.Sensitivity;
 }
 
 // Positions are worked out in 64 bits and stored back saturated: a crafted
@@ -33,11 +33,11 @@ void TForm1::MouseLook() {
 
   TPoint P = GetCursorPos();
   // In a window of its own the band lies around the window's centre.
-  const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewLeft : 0);
-  const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(ViewFollowsWindow ? ViewTop : 0);
+  const int64_t CX = ViewWidth / 2 + static_cast<int64_t>(Shell.ViewFollowsWindow ? Shell.ViewLeft : 0);
+  const int64_t CY = ViewHeight / 2 + static_cast<int64_t>(Shell.ViewFollowsWindow ? Shell.ViewTop : 0);
 
   MouseYaw += PixelDelta(P.X, LastMouseX);
-  if (InvertMouse)
+  if (Shell.Options.InvertMouse)
     MousePitch -= PixelDelta(P.Y, LastMouseY);
   else
     MousePitch += PixelDelta(P.Y, LastMouseY);

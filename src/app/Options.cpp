@@ -1,75 +1,26 @@
-// Options from the settings file and the command line, and what applies them
-// to the running game: window mode, mouse look, frame pacing.
+// Options from the settings file and the command line, read by the rows of
+// the option table: each row's type says how its value is read and where the
+// option may be given, its Set what it changes.
 #include "app/Options.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
-#include "app/FrameCounter.h"
-#include "app/Screenshot.h"
-#include "app/Unit1.h"
-#include "platform/ExePath.h"
+#include "app/OptionTable.h"
 #include "platform/Forms.h"
 #include "platform/PrintableText.h"
 #include "world/DataError.h"
 #include "world/FileRead.h"
 
-double MouseSensitivity = 8;
-bool InvertMouse = false;
-bool ViewFollowsWindow = false;
-TGameOptions ActiveOptions;
-
 // From project(... VERSION) in the top CMakeLists.txt.
 const char* const GameVersion = VRESK_VERSION;
 
-// The text is laid out as --help prints it.
-// clang-format off
-const char* const OptionsUsage =
-    "usage: vresk [OPTION]...\n"
-    "  --window WxH          a normal window of that size\n"
-    "  --fullscreen          cover the screen without a border (default)\n"
-    "  --display N           the monitor to cover (0 is the primary one)\n"
-    "  --sensitivity P       mouse pixels per degree of turn (default 8)\n"
-    "  --invert-mouse        moving the mouse up looks down\n"
-    "  --mouse warp|relative re-centre the cursor (default) or use relative mode\n"
-    "  --vsync               wait for the display's refresh when presenting\n"
-    "  --max-fps N           at most N frames per second (0: no cap, default)\n"
-    "  --show-fps            frame counter in the top-right corner (F11 toggles)\n"
-    "  --data DIR            the directory holding data/ (default: searched, below)\n"
-    "  --no-sound            play silently, without opening an audio device\n"
-    "  --volume N            sound volume from 0 to 100 (default 100)\n"
-    "  --record FILE         record a demo while playing\n"
-    "  --force               let --record write over an existing demo\n"
-    "  --playdemo FILE       watch a demo\n"
-    "  --timedemo FILE       play a demo as fast as possible and print the speed\n"
-    "  --help, --version\n"
-    "Settings file: $XDG_CONFIG_HOME/vresk/vresk.cfg (else ~/.config/vresk/vresk.cfg),\n"
-    "\"key = value\" lines with the option names as keys; the command line wins.\n"
-#ifdef _WIN32
-    "Content pack: the first of these folders that holds data\\: --data DIR; the\n"
-    "executable's folder; ..\\share\\vresk from it.\n";
-#else
-    "Content pack: the first of these folders that holds data/: --data DIR; the\n"
-    "executable's folder; ../share/vresk from it; $XDG_DATA_HOME/vresk (else\n"
-    "~/.local/share/vresk); each of $XDG_DATA_DIRS/vresk (else /usr/local/share\n"
-    "and /usr/share); " VRESK_INSTALLED_DATA_DIR ".\n";
-#endif
-// clang-format on
-
 namespace {
-
-#ifdef _WIN32
-const char* const SettingsSeparator = "\\/";
-#else
-const char* const SettingsSeparator = "/";
-#endif
 
 const uint64_t MaxSettingsBytes = 1 << 20;
 
@@ -99,107 +50,79 @@ bool Truth(const std::string& text, bool& out) {
   return false;
 }
 
-bool WindowSize(const std::string& text, int32_t& w, int32_t& h) {
+bool WindowSize(const std::string& text, const TOptionRow& row, int32_t& w, int32_t& h) {
   size_t x = text.find('x');
+  const int64_t max = static_cast<int64_t>(row.Max);
   int64_t a = 0, b = 0;
-  if (x == std::string::npos || !WholeNumber(text.substr(0, x), 320, 16384, a) ||
-      !WholeNumber(text.substr(x + 1), 240, 16384, b))
+  if (x == std::string::npos || !WholeNumber(text.substr(0, x), static_cast<int64_t>(row.Min), max, a) ||
+      !WholeNumber(text.substr(x + 1), static_cast<int64_t>(row.MinHeight), max, b))
     return false;
   w = static_cast<int32_t>(a);
   h = static_cast<int32_t>(b);
   return true;
 }
 
-// One setting by name; the same names serve the settings file and the
-// command line. where prefixes every error ("--sensitivity" or "file:3").
-// Returns false for a name that is no setting.
-bool ApplySetting(const std::string& key, const std::string& value, const std::string& where,
-                  TGameOptions& o) {
-  auto bad = [&](const char* expected) {
-    throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + key + " (" + expected + ")");
-  };
-  bool flag = false;
-  int64_t n = 0;
-  if (key == "window") {
-    if (!WindowSize(value, o.WindowWidth, o.WindowHeight)) bad("WxH, at least 320x240, e.g. 1280x720");
-    o.Windowed = true;
-  } else if (key == "fullscreen") {
-    if (!Truth(value, flag)) bad("true or false");
-    o.Windowed = !flag;
-  } else if (key == "display") {
-    if (!WholeNumber(value, 0, 63, n)) bad("a monitor number from 0");
-    o.Display = static_cast<int32_t>(n);
-  } else if (key == "sensitivity") {
-    char* end = nullptr;
-    errno = 0;
-    double v = value.empty() ? 0 : std::strtod(value.c_str(), &end);
-    if (value.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0.01 || v > 10000)
-      bad("pixels per degree, from 0.01 to 10000");
-    o.Sensitivity = v;
-  } else if (key == "invert-mouse") {
-    if (!Truth(value, flag)) bad("true or false");
-    o.InvertMouse = flag;
-  } else if (key == "mouse") {
-    if (value == "relative")
-      o.RelativeMouse = true;
-    else if (value == "warp")
-      o.RelativeMouse = false;
-    else
-      bad("warp or relative");
-  } else if (key == "vsync") {
-    if (!Truth(value, flag)) bad("true or false");
-    o.VSync = flag;
-  } else if (key == "max-fps") {
-    if (!WholeNumber(value, 0, 10000, n)) bad("frames per second from 1 to 10000, or 0 for no cap");
-    o.MaxFps = static_cast<int32_t>(n);
-  } else if (key == "show-fps") {
-    if (!Truth(value, flag)) bad("true or false");
-    o.ShowFps = flag;
-  } else if (key == "sound") {
-    if (!Truth(value, flag)) bad("on or off");
-    o.Sound = flag;
-  } else if (key == "no-sound") {
-    if (!Truth(value, flag)) bad("true or false");
-    o.Sound = !flag;
-  } else if (key == "volume") {
-    if (!WholeNumber(value, 0, 100, n)) bad("a whole number from 0 to 100");
-    o.Volume = static_cast<int32_t>(n);
-  } else if (key == "data") {
-    if (value.empty()) bad("a directory");
-    o.DataDir = value;
-  } else {
-    return false;
-  }
-  // Where each value came from, so that a later error blames the right place.
-  o.Origin[key] = where;
+bool RealNumber(const std::string& text, double min, double max, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < min || v > max) return false;
+  out = v;
   return true;
 }
 
-bool IsFlag(const std::string& key) {
-  return key == "fullscreen" || key == "invert-mouse" || key == "vsync" || key == "show-fps" || key == "no-sound";
+// The place of text among the words of a Choice ("warp|relative").
+bool ChoiceOf(const std::string& text, const std::string& words, size_t& out) {
+  std::istringstream in(words);
+  size_t place = 0;
+  for (std::string word; std::getline(in, word, '|'); ++place)
+    if (word == text) return out = place, true;
+  return false;
 }
 
-bool TakesValue(const std::string& key) {
-  return key == "window" || key == "display" || key == "sensitivity" || key == "mouse" || key == "max-fps" ||
-         key == "data" || key == "sound" || key == "volume";
+// A value read by the row's type; false when it is no value of that type.
+bool ReadValue(const TOptionRow& row, const std::string& text, TOptionValue& v) {
+  switch (row.Type) {
+  case TOptionType::Whole:
+    return WholeNumber(text, static_cast<int64_t>(row.Min), static_cast<int64_t>(row.Max), v.Whole);
+  case TOptionType::Real: return RealNumber(text, row.Min, row.Max, v.Real);
+  case TOptionType::Size: return WindowSize(text, row, v.Width, v.Height);
+  case TOptionType::Choice: return ChoiceOf(text, row.Argument, v.Choice);
+  case TOptionType::Text:
+  case TOptionType::Demo: return v.Text = text, !text.empty();
+  default: return Truth(text, v.Truth);
+  }
+}
+
+// One option, given as name (the settings key, or the name after "--");
+// where prefixes every error ("--sensitivity" or "file:3").
+void ApplyOption(const TOptionRow& row, const std::string& name, const std::string& value, const std::string& where,
+                 TGameOptions& o) {
+  TOptionValue v;
+  if (!ReadValue(row, value, v))
+    throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + name + " (" + row.Expected + ")");
+  row.Set(o, v);
+  // Where each value came from, so that a later error blames the right place.
+  if (*row.Key) o.Origin[row.Key] = where;
+}
+
+// Given alone on the command line, without a value.
+bool TakesNoValue(const TOptionRow& row) {
+  return row.Type == TOptionType::Flag || row.Type == TOptionType::Answer || row.Type == TOptionType::Switch;
+}
+
+bool IsOption(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+
+// "--record, --playdemo, --timedemo": the options of which one may be given.
+std::string DemoOptionNames() {
+  std::string names;
+  for (const TOptionRow& row : OptionTable())
+    if (row.Type == TOptionType::Demo) names += (names.empty() ? "--" : ", --") + std::string(row.Name);
+  return names;
 }
 
 } // namespace
-
-std::string SettingsFilePath() {
-  const std::string root = UserSettingsRoot();
-  if (root.empty()) return {};
-#ifdef _WIN32
-  return root + "\\vresk\\vresk.cfg";
-#else
-  return root + "/vresk/vresk.cfg";
-#endif
-}
-
-std::string SettingsFolder() {
-  const std::string file = SettingsFilePath();
-  return file.empty() ? std::string() : file.substr(0, file.find_last_of(SettingsSeparator));
-}
 
 void ReadSettingsText(const std::string& text, const std::string& fileName, TGameOptions& options) {
   // An editor that saves "UTF-8 with signature" puts a byte-order mark first.
@@ -221,8 +144,9 @@ void ReadSettingsText(const std::string& text, const std::string& fileName, TGam
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
     if (key.empty()) throw TOptionError(where + ": a setting without a key");
-    if (!ApplySetting(key, value, where, options))
-      throw TOptionError(where + ": unknown key '" + Printable(key) + "'");
+    const TOptionRow* row = OptionWithKey(key);
+    if (!row) throw TOptionError(where + ": unknown key '" + Printable(key) + "'");
+    ApplyOption(*row, key, value, where, options);
   }
 }
 
@@ -261,128 +185,87 @@ std::string OptionSource(const TGameOptions& options, const std::string& key, co
   return where + ": " + key + " = " + PrintableText(value);
 }
 
+std::vector<std::string> TakeProgramOptions(const std::vector<std::string>& args, TGameOptions& program) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // Only the exact spelling counts here: "--help=x" is left to ParseCommandLine.
+    const TOptionRow* row = i > 0 && IsOption(arg) ? OptionNamed(arg.substr(2)) : nullptr;
+    const TOptionType type = row ? row->Type : TOptionType::Text;
+    if (type == TOptionType::Demo && i + 1 < args.size()) {
+      const std::string& file = args[i + 1];
+      if (IsOption(file)) throw TOptionError(arg + " needs a file name, not the option " + file);
+      rest.push_back(arg);
+      rest.push_back(file);
+      ++i;
+    } else if (type == TOptionType::Answer || type == TOptionType::Switch) {
+      ApplyOption(*row, row->Name, "true", arg, program);
+      if (type == TOptionType::Answer) break;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return rest;
+}
+
 void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& o) {
   bool modeGiven = false;
   for (size_t i = 1; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg.rfind("--", 0) != 0) throw TOptionError("unexpected argument '" + arg + "' (see --help)");
-    std::string key = arg.substr(2);
+    const std::string& arg = args[i];
+    if (!IsOption(arg)) throw TOptionError("unexpected argument '" + arg + "' (see --help)");
+    std::string name = arg.substr(2);
     std::string value;
     bool hasValue = false;
-    if (size_t eq = key.find('='); eq != std::string::npos) {
-      value = key.substr(eq + 1);
-      key.erase(eq);
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.erase(eq);
       hasValue = true;
     }
-    if (key == "help" || key == "version") {
+    const TOptionRow* row = OptionNamed(name);
+    // A switch counts only alone, and TakeProgramOptions has taken it then.
+    if (!row || row->Type == TOptionType::Switch) throw TOptionError("unknown option '--" + name + "' (see --help)");
+    if (TakesNoValue(*row)) {
       if (hasValue) throw TOptionError(arg + ": takes no value");
-      (key == "help" ? o.Help : o.Version) = true;
+      ApplyOption(*row, name, "true", arg, o);
       continue;
     }
-    if (IsFlag(key)) {
-      if (hasValue) throw TOptionError(arg + ": takes no value");
-      ApplySetting(key, "true", arg, o);
-      continue;
-    }
-    const bool demo = key == "record" || key == "playdemo" || key == "timedemo";
-    if (!demo && !TakesValue(key)) throw TOptionError("unknown option '--" + key + "' (see --help)");
     if (!hasValue) {
-      if (i + 1 >= args.size()) throw TOptionError("--" + key + " needs a value");
+      if (i + 1 >= args.size()) throw TOptionError("--" + name + " needs a value");
       value = args[++i];
     }
-    if (demo) {
-      if (modeGiven) throw TOptionError("only one of --record, --playdemo, --timedemo");
-      if (value.empty()) throw TOptionError("--" + key + " needs a file");
+    if (row->Type == TOptionType::Demo) {
+      if (modeGiven) throw TOptionError("only one of " + DemoOptionNames());
+      if (value.empty()) throw TOptionError("--" + name + " needs a file");
       modeGiven = true;
-      o.Mode = key == "record" ? TRunMode::Record : key == "playdemo" ? TRunMode::PlayDemo : TRunMode::TimeDemo;
-      o.DemoFile = value;
-      continue;
     }
-    ApplySetting(key, value, "--" + key, o);
+    ApplyOption(*row, name, value, "--" + name, o);
   }
 }
 
-int32_t ViewLeft = 0, ViewTop = 0;
-
-namespace {
-bool WindowedNow = false;
-
-void PlaceWindow(bool windowed) {
-  WindowedNow = windowed;
-  ViewFollowsWindow = true;
-  PlatformBackend().SetWindowBordered(windowed);
-  Form1->BorderStyle = windowed ? bsSingle : bsNone;
-  // In 64 bits: the screen size may come from a demo, whatever it says.
-  const int64_t sw = Screen.Width(), sh = Screen.Height();
-  const int32_t w = windowed ? ActiveOptions.WindowWidth : Screen.Width();
-  const int32_t h = windowed ? ActiveOptions.WindowHeight : Screen.Height();
-  Form1->SetWidth(w);
-  Form1->SetHeight(h);
-  Form1->SetTop(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sh - h) / 2, 0, INT32_MAX)) : 0);
-  Form1->SetLeft(windowed ? static_cast<int32_t>(std::clamp<int64_t>((sw - w) / 2, 0, INT32_MAX)) : 0);
-}
-} // namespace
-
-void ApplyViewOptions(const TGameOptions& options) {
-  ActiveOptions = options;
-  MouseSensitivity = options.Sensitivity;
-  InvertMouse = options.InvertMouse;
-  if (options.Windowed && Form1) PlaceWindow(true);
-}
-
-void ToggleFullscreen() {
-  if (Form1) PlaceWindow(!WindowedNow);
-}
-
-void FollowWindow() {
-  if (!ViewFollowsWindow) return;
-  const TRect r = PlatformBackend().WindowBounds();
-  if (r.Width <= 0 || r.Height <= 0) return;
-  ViewLeft = r.Left;
-  ViewTop = r.Top;
-  ViewWidth = r.Width;
-  ViewHeight = r.Height;
-}
-
-void PaceFrame(int32_t maxFps) {
-  if (maxFps <= 0) return;
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point next;
-  const auto period = std::chrono::nanoseconds(1000000000LL / maxFps);
-  const Clock::time_point now = Clock::now();
-  if (next > now) std::this_thread::sleep_until(next);
-  // A frame that ran late starts the schedule afresh instead of being
-  // followed by a burst of unpaced frames.
-  next = std::max(next, now) + period;
-}
-
-bool ScreenshotsEnabled = true;
-
-void HandleHotKey(int vk) {
-  if (vk == VK_F12) {
-    if (ScreenshotsEnabled) TakeScreenshot();
-  } else if (vk == VK_F11) {
-    ShowFrameCounter = !ShowFrameCounter;
-  } else if (vk == VK_RETURN && IsKeyHeld(VK_MENU)) {
-    ToggleFullscreen();
+std::string OptionsUsage() {
+  const std::vector<TOptionRow>& rows = OptionTable();
+  std::string text = "usage: vresk [OPTION]...\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].Help) continue;
+    auto synopsis = [](const TOptionRow& row) {
+      return "--" + std::string(row.Name) + (*row.Argument ? " " + std::string(row.Argument) : "");
+    };
+    std::string line = "  " + synopsis(rows[i]);
+    if (*rows[i].Help) {
+      // The texts start in one column, at least a space after the longest synopsis.
+      line.resize(std::max<size_t>(line.size() + 1, 24), ' ');
+      line += rows[i].Help;
+    } else {
+      while (i + 1 < rows.size() && rows[i + 1].Help && !*rows[i + 1].Help) line += ", " + synopsis(rows[++i]);
+    }
+    text += line + "\n";
   }
-}
-
-void InstallHotKeys() {
-  if (!Form1) return;
-  auto formKeyDown = Form1->OnKeyDown;
-  // The form's own checks first, for every key as before; a key that closed
-  // the form does nothing more.
-  Form1->OnKeyDown = [formKeyDown](TForm* sender, uint16_t& key, TShiftState shift) {
-    if (formKeyDown) formKeyDown(sender, key, shift);
-    if (!Form1->Closed()) HandleHotKey(key);
-  };
+  return text + OptionsUsageEnd;
 }
 
 std::string DemoSettingsText(const TGameOptions& o) {
-  char text[160];
-  std::snprintf(text, sizeof text, "window = %dx%d\nfullscreen = %s\nsensitivity = %.17g\ninvert-mouse = %s\n",
-                o.WindowWidth, o.WindowHeight, o.Windowed ? "false" : "true", o.Sensitivity,
-                o.InvertMouse ? "true" : "false");
+  std::string text;
+  for (const TOptionRow& row : OptionTable())
+    if (row.Recorded) text += std::string(row.Key) + " = " + row.Recorded(o) + "\n";
   return text;
 }

@@ -17,15 +17,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "assets/GLHeaders.h"
 #include "assets/Picture.h"
-#include "platform/ExePath.h"
 #include "platform/FileWrite.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "state/GameState.h"
-
-std::string ScreenshotFolder;
 
 namespace {
 bool Pending = false;
@@ -145,12 +143,7 @@ std::string ScreenshotBeforePresent() {
 }
 
 std::string ScreenshotDirectory() {
-  if (!ScreenshotFolder.empty()) return ScreenshotFolder;
-  // UTF-8 on every system (on Windows the folders are read by the UTF-16 calls).
-  const std::string pictures = EnvironmentText("XDG_PICTURES_DIR");
-  if (!pictures.empty() && pictures[0] == '/') return pictures + "/vresk";
-  const std::string settings = SettingsFolder();
-  return settings.empty() ? "." : settings;
+  return Shell.ScreenshotFolder.empty() ? DefaultScreenshotFolder() : Shell.ScreenshotFolder;
 }
 
 std::string ScreenshotName(int64_t unixSeconds, int serial) {

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-// The folder screenshots go to: $XDG_PICTURES_DIR/vresk when that variable
-// is set, else the settings file's folder ($XDG_CONFIG_HOME/vresk or
-// ~/.config/vresk). ScreenshotFolder, when not empty, overrides both.
-extern std::string ScreenshotFolder;
+// The folder screenshots go to: Shell.ScreenshotFolder when it is set, else
+// DefaultScreenshotFolder() ($XDG_PICTURES_DIR/vresk, else the settings
+// file's folder).
 std::string ScreenshotDirectory();
 
 // Pixels of a frame, RGBA rows top first.

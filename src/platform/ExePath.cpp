@@ -8,8 +8,6 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include "platform/Win32.h"
 #else
@@ -84,39 +82,5 @@ std::string EnvironmentText(const char* name) {
 #else
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
-#endif
-}
-
-std::string UserSettingsRoot() {
-#ifdef _WIN32
-  const std::string appData = EnvironmentText("APPDATA");
-  if (!appData.empty()) return appData;
-  PWSTR known = nullptr;
-  std::string folder;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known) == S_OK && known) folder = Utf8FromWide(known);
-  CoTaskMemFree(known);
-  return folder;
-#else
-  const std::string xdg = EnvironmentText("XDG_CONFIG_HOME");
-  if (!xdg.empty() && xdg[0] == '/') return xdg;
-  const std::string home = EnvironmentText("HOME");
-  return home.empty() ? std::string() : home + "/.config";
-#endif
-}
-
-std::string UserDataRoot() {
-#ifdef _WIN32
-  const std::string local = EnvironmentText("LOCALAPPDATA");
-  if (!local.empty()) return local;
-  PWSTR known = nullptr;
-  std::string folder;
-  if (SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known) == S_OK && known) folder = Utf8FromWide(known);
-  CoTaskMemFree(known);
-  return folder;
-#else
-  const std::string xdg = EnvironmentText("XDG_DATA_HOME");
-  if (!xdg.empty() && xdg[0] == '/') return xdg;
-  const std::string home = EnvironmentText("HOME");
-  return home.empty() ? std::string() : home + "/.local/share";
 #endif
 }

@@ -47,10 +47,10 @@ struct TLevelStart {
 #define VRESK_STATE_SCALARS(X)                                                                         \
   /* Main form and view */                                                                             \
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
-    "assets/Startup app/Options game/SaveGame",                                                        \
+    "assets/Startup app/WindowPlacement game/SaveGame",                                                \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorVisibility")                  \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
-    "assets/Startup app/Options game/SaveGame",                                                        \
+    "assets/Startup app/WindowPlacement game/SaveGame",                                                \
     "app/MouseLook app/Screenshot render/Frame render/Hud render/ImpostorSquare "                      \
     "render/ImpostorVisibility")                                                                       \
   /* Clock */                                                                                          \

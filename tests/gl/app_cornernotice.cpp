@@ -6,11 +6,11 @@
 
 #include <array>
 
-#include "app/CornerNotice.h"
-#include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
@@ -43,12 +43,10 @@ TFrameImage FirstFrame(const std::string& notice, bool counter) {
   o.WindowWidth = 800;
   o.WindowHeight = 600;
   ApplyViewOptions(o);
-  CornerNotice = notice;
-  ShowFrameCounter = counter;
+  Shell.CornerNotice = notice;
+  Shell.ShowFrameCounter = counter;
   p.AdvanceMs(16);
   Application.ProcessOnce(false);
-  CornerNotice.clear();
-  ShowFrameCounter = false;
   CloseMainForm();
   UseScriptedPlatform();
   return image;

@@ -9,10 +9,11 @@
 #include <array>
 #include <functional>
 
-#include "app/FrameCounter.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
@@ -44,10 +45,9 @@ TFrame FirstFrame(const TGameOptions& options, bool counter) {
   SeedRandom(1);
   Application.CreateForm(Form1);
   ApplyViewOptions(options);
-  ShowFrameCounter = counter;
+  Shell.ShowFrameCounter = counter;
   p.AdvanceMs(16);
   Application.ProcessOnce(false);
-  ShowFrameCounter = false;
   CloseMainForm();
   UseScriptedPlatform();
   return frame;

@@ -1,10 +1,11 @@
 // The end of a test that started the game's main form through the
 // application object, as the program's end leaves things: the form and the
-// application's hooks go, and the view options the form applied are back at
-// their defaults for the next test.
+// application's hooks go, and the shell's state (the view options the form
+// applied, the window mode, the counter) is back as at program start for the
+// next test.
 #pragma once
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "platform/Forms.h"
 
@@ -13,6 +14,5 @@ inline void CloseMainForm() {
   Form1 = nullptr;
   Application.MainForm = nullptr;
   Application.OnIdle = nullptr;
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
+  ResetShellState();
 }

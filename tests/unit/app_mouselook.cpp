@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/Options.h"
+#include "app/ShellState.h"
 
 namespace {
 constexpr int32_t CX = 960, CY = 540;
@@ -131,9 +131,9 @@ TEST_F(MouseLookTest, CursorAndWindowCornerAtTheEndsOfTheRangeDoNotOverflow) {
       {0, INT32_MAX - 100, {CX, 0}, 0, INT32_MIN + 50},
   };
   for (const auto& c : cases) {
-    ViewFollowsWindow = true;
-    ViewLeft = c.Left;
-    ViewTop = c.Top;
+    Shell.ViewFollowsWindow = true;
+    Shell.ViewLeft = c.Left;
+    Shell.ViewTop = c.Top;
     RestAt({c.LastX, c.LastY});
     Look(c.Cursor);
     EXPECT_TRUE(std::isfinite(MouseYaw) && std::isfinite(MousePitch));
@@ -142,14 +142,13 @@ TEST_F(MouseLookTest, CursorAndWindowCornerAtTheEndsOfTheRangeDoNotOverflow) {
   }
   // Left of a band whose right edge lies past the range: the warp and the
   // reference stop at the end of it.
-  ViewLeft = INT32_MAX - 500;
-  ViewTop = 0;
+  Shell.ViewLeft = INT32_MAX - 500;
+  Shell.ViewTop = 0;
   RestAt({0, CY});
   Look({0, CY});
   EXPECT_EQ(Platform->Cursor.X, INT32_MAX);
   EXPECT_EQ(LastMouseX, INT32_MAX);
-  ViewFollowsWindow = false;
-  ViewLeft = ViewTop = 0;
+  ResetShellState();
 }
 
 TEST_F(MouseLookTest, FrozenWhileDead) {

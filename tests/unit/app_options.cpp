@@ -1,16 +1,22 @@
 // The player's options: the settings file's errors name the file and line
 // and quote it printably, the command line's name the option, the command
 // line wins over the file, a later error blames the place a value came from,
-// and nothing given means the game as it always was.
+// and nothing given means the game as it always was. The option table itself:
+// --help lays it out in one column, README's options table lists every row.
 #include "app/Options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/OptionTable.h"
 #include "platform/ExePath.h"
+#include "platform/UserFolders.h"
+#include "support/MarkdownTable.h"
 #include "support/TempDir.h"
 #include "world/Writers.h"
 
@@ -190,6 +196,9 @@ TEST(Options, CommandLineErrorsNameTheOption) {
       {{"vresk", "--volume", "-1"}, "--volume: bad value '-1' for volume"},
       {{"vresk", "--volume"}, "--volume needs a value"},
       {{"vresk", "--no-sound=yes"}, "--no-sound=yes: takes no value"},
+      {{"vresk", "--help=x"}, "--help=x: takes no value"},
+      // --force is taken before the settings file, alone; spelt otherwise it is no option.
+      {{"vresk", "--force=yes"}, "unknown option '--force' (see --help)"},
   };
   for (const auto& c : cases) {
     TGameOptions o;
@@ -240,6 +249,9 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   o.WindowHeight = 600;
   o.Sensitivity = 0.1 + 0.2; // not a short decimal: must come back exactly
   o.InvertMouse = true;
+  // The demo header's bytes: the same options give the same text.
+  EXPECT_EQ(DemoSettingsText(TGameOptions()),
+            "window = 1280x720\nfullscreen = true\nsensitivity = 8\ninvert-mouse = false\n");
   TGameOptions back;
   ReadSettingsText(DemoSettingsText(o), "demo", back);
   EXPECT_TRUE(back.Windowed);
@@ -247,6 +259,132 @@ TEST(Options, DemoSettingsReadBackToTheSameOptions) {
   EXPECT_EQ(back.WindowHeight, 600);
   EXPECT_EQ(back.Sensitivity, o.Sensitivity);
   EXPECT_TRUE(back.InvertMouse);
+}
+
+TEST(Options, ProgramOptionsAreTakenBeforeTheSettingsFile) {
+  struct {
+    std::vector<std::string> Args;
+    std::vector<std::string> Rest; // passed on to ParseCommandLine
+    bool Help, Version, Force;
+    const char* Error;
+  } cases[] = {
+      {{"vresk", "--window", "800x600"}, {"vresk", "--window", "800x600"}, false, false, false, ""},
+      {{"vresk", "--force", "--record", "a.demo"}, {"vresk", "--record", "a.demo"}, false, false, true, ""},
+      // The first answer ends the scan: what follows is never read.
+      {{"vresk", "--bogus", "--version", "--help"}, {"vresk", "--bogus"}, false, true, false, ""},
+      {{"vresk", "--help", "--record", "--x"}, {"vresk"}, true, false, false, ""},
+      // Only the exact spelling: the rest is for ParseCommandLine to refuse.
+      {{"vresk", "--help=1", "--force=1"}, {"vresk", "--help=1", "--force=1"}, false, false, false, ""},
+      // A demo's file name is passed on unread, whatever it looks like.
+      {{"vresk", "--playdemo", "help", "--timedemo"},
+       {"vresk", "--playdemo", "help", "--timedemo"},
+       false,
+       false,
+       false,
+       ""},
+      {{"vresk", "--playdemo", "--version"},
+       {},
+       false,
+       false,
+       false,
+       "--playdemo needs a file name, not the option --version"},
+      {{"vresk", "--record", "--force"}, {}, false, false, false, "--record needs a file name, not the option --force"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.back());
+    TGameOptions program;
+    try {
+      EXPECT_EQ(TakeProgramOptions(c.Args, program), c.Rest);
+      EXPECT_STREQ(c.Error, "");
+    } catch (const TOptionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Error);
+      continue;
+    }
+    EXPECT_EQ(program.Help, c.Help);
+    EXPECT_EQ(program.Version, c.Version);
+    EXPECT_EQ(program.Force, c.Force);
+  }
+}
+
+TEST(OptionTable, NamesAndKeysAreUniqueAndEverySettingSaysWhatItExpects) {
+  std::set<std::string> names, keys;
+  for (const TOptionRow& row : OptionTable()) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_TRUE(names.insert(row.Name).second) << "a second --" << row.Name;
+    EXPECT_NE(row.Set, nullptr);
+    const bool commandLineOnly = row.Type == TOptionType::Demo || row.Type == TOptionType::Answer ||
+                                 row.Type == TOptionType::Switch;
+    if (commandLineOnly) {
+      EXPECT_STREQ(row.Key, "") << "not a setting";
+      EXPECT_EQ(row.Recorded, nullptr);
+    } else {
+      EXPECT_TRUE(keys.insert(row.Key).second) << "a second key " << row.Key;
+      EXPECT_STRNE(row.Expected, "") << "a bad value's message would end in '()'";
+    }
+    if (row.Type == TOptionType::Choice) {
+      EXPECT_NE(std::string(row.Argument).find('|'), std::string::npos) << "a choice of one";
+    }
+  }
+}
+
+TEST(OptionTable, HelpListsEveryOptionWithItsTextInOneColumn) {
+  const std::string usage = OptionsUsage();
+  ASSERT_EQ(usage.rfind("usage: vresk [OPTION]...\n", 0), 0u) << usage;
+  ASSERT_GE(usage.size(), std::string(OptionsUsageEnd).size());
+  EXPECT_EQ(usage.substr(usage.size() - std::string(OptionsUsageEnd).size()), OptionsUsageEnd);
+  for (const TOptionRow& row : OptionTable()) {
+    if (!row.Help) continue;
+    SCOPED_TRACE(row.Name);
+    const std::string synopsis = "--" + std::string(row.Name) + (*row.Argument ? " " + std::string(row.Argument) : "");
+    const size_t at = usage.find("\n  " + synopsis);
+    if (!*row.Help) {
+      // On a line of its own or after another option without a text.
+      EXPECT_TRUE(at != std::string::npos || usage.find(", " + synopsis) != std::string::npos) << usage;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << usage;
+    const std::string line = usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
+    // A longer synopsis would push its text out of the column.
+    EXPECT_LE(synopsis.size(), 21u) << line;
+    EXPECT_EQ(line, "  " + synopsis + std::string(22 - std::min<size_t>(synopsis.size(), 21), ' ') + row.Help);
+  }
+  // The tightest line and the shared one, as they have always printed.
+  EXPECT_NE(usage.find("\n  --mouse warp|relative re-centre the cursor (default) or use relative mode\n"),
+            std::string::npos);
+  EXPECT_NE(usage.find("\n  --help, --version\n"), std::string::npos);
+}
+
+TEST(OptionTable, TheReadmeOptionsTableListsEveryRowInOrderWithItsKeyAndDefault) {
+  const auto readme = MarkdownTable(VRESK_SOURCE_DIR "/README.md", "| Option | Settings key | Default | Effect |");
+  ASSERT_FALSE(readme.empty()) << "no options table in README.md";
+  // The README row whose first cell names --name, as "`--name`" or "`--name ARG`".
+  auto rowOf = [&](const std::string& name) {
+    for (size_t i = 0; i < readme.size(); ++i) {
+      const std::string& cell = readme[i].empty() ? std::string() : readme[i][0];
+      if (cell.find("`--" + name + "`") != std::string::npos || cell.find("`--" + name + " ") != std::string::npos)
+        return i;
+    }
+    return readme.size();
+  };
+  std::set<size_t> named;
+  size_t previous = 0;
+  for (const TOptionRow& row : OptionTable()) {
+    SCOPED_TRACE(row.Name);
+    const size_t i = rowOf(row.Name);
+    if (i == readme.size() || readme[i].size() != 4) {
+      ADD_FAILURE() << "README.md's options table has no row of four cells for --" << row.Name;
+      continue;
+    }
+    EXPECT_GE(i, previous) << "README lists the options in the table's order";
+    previous = i;
+    named.insert(i);
+    if (*row.Key)
+      EXPECT_EQ(readme[i][1].rfind("`" + std::string(row.Key) + " = ", 0), 0u) << readme[i][1];
+    else
+      EXPECT_EQ(readme[i][1], "") << "not a setting";
+    EXPECT_EQ(readme[i][2], row.Default);
+  }
+  EXPECT_EQ(named.size(), readme.size()) << "a README row that names no option of the table";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
 #include "world/FileRead.h"
@@ -59,7 +60,7 @@ bool ReadPng(const std::string& path, TFrameImage& image) {
 class Screenshots : public testing::Test {
 protected:
   void SetUp() override {
-    ScreenshotFolder = Dir.File("shots");
+    Shell.ScreenshotFolder = Dir.File("shots");
     PresentedFrameSource = [this](TFrameImage& image) {
       ++Reads;
       image = Frame;
@@ -68,7 +69,7 @@ protected:
     KeyDownIsRepeat = false;
   }
   void TearDown() override {
-    ScreenshotFolder.clear();
+    ResetShellState();
     PresentedFrameSource = nullptr;
     KeyDownIsRepeat = false;
     ScreenshotBeforePresent(); // nothing left pending for the next test
@@ -96,7 +97,7 @@ TEST_F(Screenshots, ABurstOfPressesIsOnePictureAndAutoRepeatIsIgnored) {
   EXPECT_NE(said.find("999 more presses ignored: one picture is written at a time"), std::string::npos) << said;
   EXPECT_EQ(Reads, 1);
   ASSERT_FALSE(path.empty());
-  EXPECT_EQ(FilesIn(Native(ScreenshotFolder)).size(), 1u);
+  EXPECT_EQ(FilesIn(Native(Shell.ScreenshotFolder)).size(), 1u);
   EXPECT_EQ(ScreenshotBeforePresent(), "");
 
   TFrameImage back;
@@ -108,7 +109,7 @@ TEST_F(Screenshots, ABurstOfPressesIsOnePictureAndAutoRepeatIsIgnored) {
 
   EXPECT_TRUE(TakeScreenshot());
   EXPECT_NE(ScreenshotBeforePresent(), "");
-  EXPECT_EQ(FilesIn(Native(ScreenshotFolder)).size(), 2u);
+  EXPECT_EQ(FilesIn(Native(Shell.ScreenshotFolder)).size(), 2u);
 }
 
 // Wider than the game's textures may be: libpng writes it as it is.
@@ -125,14 +126,14 @@ TEST_F(Screenshots, FramesWiderThanTheTextureLimitAreWritten) {
 // The settings folder of a user named in another script: made and written
 // under the very name, not a reading of it in another code page.
 TEST_F(Screenshots, TheFolderIsMadeAndWrittenByItsUtf8Name) {
-  ScreenshotFolder = Dir.File("j\xC3\xB6rg/\xD0\xB1\xD0\xBE\xD0\xB9");
+  Shell.ScreenshotFolder = Dir.File("j\xC3\xB6rg/\xD0\xB1\xD0\xBE\xD0\xB9");
   TakeScreenshot();
   const std::string path = ScreenshotBeforePresent();
   ASSERT_FALSE(path.empty());
   const std::vector<std::filesystem::path> top = FilesIn(Native(Dir.Path));
   ASSERT_EQ(top.size(), 1u);
   EXPECT_TRUE(top[0].filename().u8string() == u8"j\u00F6rg") << "the folder's name is not the UTF-8 one given";
-  const std::vector<std::filesystem::path> shots = FilesIn(Native(ScreenshotFolder));
+  const std::vector<std::filesystem::path> shots = FilesIn(Native(Shell.ScreenshotFolder));
   ASSERT_EQ(shots.size(), 1u);
   TFrameImage back;
   EXPECT_TRUE(ReadPng(path, back));
@@ -154,8 +155,8 @@ TEST_F(Screenshots, AFailedWriteLeavesNoFile) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(path, "");
-  EXPECT_NE(said.find("vresk: screenshot: " + ScreenshotFolder + "/vresk-"), std::string::npos) << said;
+  EXPECT_NE(said.find("vresk: screenshot: " + Shell.ScreenshotFolder + "/vresk-"), std::string::npos) << said;
   EXPECT_NE(said.find(": cannot write: "), std::string::npos) << said;
-  EXPECT_TRUE(FilesIn(Native(ScreenshotFolder)).empty());
+  EXPECT_TRUE(FilesIn(Native(Shell.ScreenshotFolder)).empty());
 }
 #endif

@@ -13,8 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "app/HotKeys.h"
 #include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "platform/Forms.h"

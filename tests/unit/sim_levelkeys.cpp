@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "app/CornerNotice.h"
+#include "app/HotKeys.h"
 #include "app/LevelKeys.h"
 #include "app/Options.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/DataDigest.h"
 #include "assets/Startup.h"
 #include "game/SaveGame.h"
@@ -27,6 +30,7 @@
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 #include "state/StateTable.h"
+#include "support/CloseForm.h"
 #include "support/StartupData.h"
 #include "support/TempDir.h"
 
@@ -110,6 +114,9 @@ std::string PlayedMinute() {
   return s;
 }
 
+// What the corner showed when the last script ended (its end resets the shell).
+std::string LastNotice;
+
 std::vector<std::string> RunScript(const std::string& root, const std::string& saves, const std::string& script,
                                    const TTempDir& tmp) {
   TSimOptions o;
@@ -122,11 +129,8 @@ std::vector<std::string> RunScript(const std::string& root, const std::string& s
   std::fclose(err);
   EXPECT_EQ(status, 0) << ReadText(tmp.File("err"));
   EXPECT_EQ(ReadText(tmp.File("err")), "");
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  QuickSaveFolder.clear();
+  LastNotice = CornerNoticeText();
+  CloseMainForm();
   return Lines(ReadText(tmp.File("out")));
 }
 
@@ -166,19 +170,19 @@ TEST(QuickSave, TheKeysSayWhatTheyDidAndARefusedLoadChangesNothing) {
   ASSERT_EQ(untouched.size(), 1u);
 
   EXPECT_EQ(with("keydown F9", saves), untouched);
-  EXPECT_EQ(CornerNoticeText(), "No quick save");
+  EXPECT_EQ(LastNotice, "No quick save");
   std::filesystem::create_directories(saves);
   std::ofstream(tmp.File("saves/quick.vsav")) << "not a save";
   EXPECT_EQ(with("keydown F9", saves), untouched);
-  EXPECT_EQ(CornerNoticeText(), "Save refused");
+  EXPECT_EQ(LastNotice, "Save refused");
   EXPECT_EQ(with("keydown F5", saves), untouched);
-  EXPECT_EQ(CornerNoticeText(), "Saving failed");
+  EXPECT_EQ(LastNotice, "Saving failed");
   EXPECT_EQ(ReadText(tmp.File("saves/quick.vsav")), "not a save") << "F5 replaced what is not a save";
   // Without a folder both keys are off.
   EXPECT_EQ(with("keydown F5", ""), untouched);
-  EXPECT_EQ(CornerNoticeText(), "Quick save is off");
+  EXPECT_EQ(LastNotice, "Quick save is off");
   EXPECT_EQ(with("keydown F9", ""), untouched);
-  EXPECT_EQ(CornerNoticeText(), "Quick load is off");
+  EXPECT_EQ(LastNotice, "Quick load is off");
 }
 
 // ---- the game driven directly, for restarts and demos ----
@@ -210,13 +214,7 @@ TScriptedPlatform& StartGame(const std::string& root, uint32_t tick, uint32_t se
   return p;
 }
 
-void EndGame() {
-  delete Form1;
-  Form1 = nullptr;
-  Application.MainForm = nullptr;
-  Application.OnIdle = nullptr;
-  QuickSaveFolder.clear();
-}
+void EndGame() { CloseMainForm(); }
 
 void Frames(TScriptedPlatform& p, int n) {
   for (int i = 0; i < n; ++i) {
@@ -314,7 +312,7 @@ TEST(Restart, ADemoThatRestartsSavesAndIsRefusedALoadReplaysToItsState) {
   WriteLevel(tmp.File("pack"), true);
   const std::string demo = tmp.File("r.demo");
   TScriptedPlatform& p = StartGame(tmp.File("pack"), 1000000, 5, demo);
-  QuickSaveFolder = tmp.File("recorded");
+  Shell.QuickSaveFolder = tmp.File("recorded");
   auto& recorder = static_cast<TDemoRecorder&>(PlatformBackend());
   Frames(p, 150); // the fall kills
   ASSERT_TRUE(PlayerDead);
@@ -342,7 +340,7 @@ TEST(Restart, ADemoThatRestartsSavesAndIsRefusedALoadReplaysToItsState) {
   EndGame();
 
   // Replayed: the same end, and nothing written where the replay could save.
-  QuickSaveFolder = tmp.File("replayed");
+  Shell.QuickSaveFolder = tmp.File("replayed");
   TSimOptions o;
   o.DataDir = tmp.File("pack");
   // Binary: the dump compared is the simulator's bytes, on Windows too.
@@ -352,8 +350,6 @@ TEST(Restart, ADemoThatRestartsSavesAndIsRefusedALoadReplaysToItsState) {
   std::fclose(out);
   std::fclose(err);
   EndGame();
-  ApplyViewOptions(TGameOptions());
-  ViewFollowsWindow = false;
   EXPECT_EQ(status, 0) << ReadText(tmp.File("err"));
   EXPECT_EQ(ReadText(tmp.File("out")), recorded);
   EXPECT_FALSE(std::filesystem::exists(tmp.File("replayed")));

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +66,50 @@ std::vector<std::string> IncludeFaults(const std::string& layer, const std::stri
       faults.push_back(where + "includes " + header + ": " + Layers[target] + " lies above " + layer);
   }
   return faults;
+}
+
+// The headers a file includes with quotes ("layer/File.h").
+std::vector<std::string> QuotedIncludes(const std::string& text) {
+  std::vector<std::string> headers;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t p = line.find_first_not_of(" \t");
+    if (p == std::string::npos || line.compare(p, 1, "#") != 0) continue;
+    const size_t open = line.find('"', p);
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close != std::string::npos && line.find("include", p) < open)
+      headers.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return headers;
+}
+
+// Modules (a header with its source file: "game/Geometry") that include each
+// other, directly or round a longer loop; each loop found once, written
+// "a -> b -> a". A loop makes two modules one in all but name.
+std::vector<std::string> IncludeLoops(const std::map<std::string, std::set<std::string>>& includes) {
+  std::vector<std::string> loops;
+  std::map<std::string, int> state; // 0 not seen, 1 on the path, 2 done
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& module) {
+    state[module] = 1;
+    path.push_back(module);
+    if (auto it = includes.find(module); it != includes.end())
+      for (const std::string& next : it->second) {
+        if (state[next] == 1) {
+          std::string loop;
+          for (auto m = std::find(path.begin(), path.end(), next); m != path.end(); ++m) loop += *m + " -> ";
+          loops.push_back(loop + next);
+        } else if (state[next] == 0) {
+          visit(next);
+        }
+      }
+    path.pop_back();
+    state[module] = 2;
+  };
+  for (const auto& [module, next] : includes)
+    if (state[module] == 0) visit(module);
+  return loops;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -149,6 +196,27 @@ TEST(SourceLayers, CodeAboveTheGameIncludesNoSdl) {
     }
   }
   EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
+TEST(SourceLayers, NoTwoModulesIncludeEachOther) {
+  // The checker itself: a loop of two and one of three are found, a line is not.
+  const std::map<std::string, std::set<std::string>> sample = {{"a/A", {"a/B"}}, {"a/B", {"a/A", "a/C"}},
+                                                               {"a/C", {"a/D"}}, {"a/D", {"a/E"}},
+                                                               {"a/E", {"a/C"}}, {"a/F", {"a/A"}}};
+  EXPECT_EQ(IncludeLoops(sample), (std::vector<std::string>{"a/A -> a/B -> a/A", "a/C -> a/D -> a/E -> a/C"}));
+
+  const fs::path src = fs::path(VRESK_SOURCE_DIR) / "src";
+  std::map<std::string, std::set<std::string>> includes;
+  for (const fs::directory_entry& f : fs::recursive_directory_iterator(src)) {
+    if (!f.is_regular_file() || !IsSource(f.path())) continue;
+    const std::string module = fs::relative(f.path(), src).replace_extension().generic_string();
+    for (const std::string& header : QuotedIncludes(ReadText(f.path()))) {
+      const std::string target = fs::path(header).replace_extension().generic_string();
+      if (target != module && fs::exists(src / header)) includes[module].insert(target);
+    }
+  }
+  EXPECT_GT(includes.size(), 50u);
+  EXPECT_TRUE(IncludeLoops(includes).empty()) << Join(IncludeLoops(includes));
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 
 #include <memory>
 
+#include "app/HotKeys.h"
 #include "app/Options.h"
 #include "app/Screenshot.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
+#include "app/WindowPlacement.h"
 #include "assets/Startup.h"
 #include "assets/DataDigest.h"
 #include "world/DemoFile.h"
@@ -66,8 +69,8 @@ int RunSimDemo(const TSimOptions& options, const std::string& demoPath, const st
   Application.CreateForm(Form1);
   ApplyViewOptions(played);
   InstallHotKeys();
-  ScreenshotFolder = shotsDir;
-  ScreenshotsEnabled = options.Render && !shotsDir.empty();
+  Shell.ScreenshotFolder = shotsDir;
+  Shell.ScreenshotsEnabled = options.Render && !shotsDir.empty();
 
   while (Application.ProcessOnce(true)) {
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/LevelKeys.h"
+#include "app/ShellState.h"
 #include "app/Unit1.h"
 #include "assets/Picture.h"
 #include "assets/Startup.h"
@@ -68,7 +69,7 @@ public:
     p.DialogGoesOn = false; // a start-up error ends the run with status 1
     p.BeforeSwap = [this] { CaptureBackBuffer(Capture); };
     GraphicsEnabled = Options.Render;
-    QuickSaveFolder = Options.SaveDir;
+    Shell.QuickSaveFolder = Options.SaveDir;
 
     Application.Title = "Vresk Remake";
     Application.Initialize();
