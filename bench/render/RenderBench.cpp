@@ -27,6 +27,7 @@
 #include "render/Frame.h"
 #include "render/Impostors.h"
 #include "support/GLContext.h"
+#include "support/StressCrowd.h"
 #include "support/Summary.h"
 #include "world/DataError.h"
 
@@ -93,69 +94,13 @@ bool Ready(benchmark::State& state) {
   return true;
 }
 
-void SetGores(size_t count) {
-  GameMap->Gores.clear();
-  for (size_t i = 0; i < count; ++i) {
-    auto gore = std::make_unique<TMultiOb>();
-    gore->Kind = static_cast<int32_t>(i % 2);
-    const double spread = static_cast<double>(i) - static_cast<double>(count) / 2;
-    gore->Position = {spread * 0.3, 0, -3 - 0.1 * static_cast<double>(i)};
-    gore->Scale = {1, 1, 1};
-    GameMap->Gores.push_back(std::move(gore));
-  }
-}
-
-// The stress scene: the map's monsters replaced by 60 in rows in front of the
-// player, all kinds in varied frames and headings, and a full gore list, all
-// in view of the fixed camera. The map's own monsters come back afterwards.
-struct TStressScene {
-  std::vector<std::unique_ptr<TMultiOb>> SavedMonsters;
-  std::vector<TTextureName> SavedTargets;
-
-  TStressScene() {
-    SavedMonsters = std::move(GameMap->Monsters);
-    SavedTargets = MonsterImpostors;
-    GameMap->Monsters.clear();
-    for (int i = 0; i < 60; ++i) {
-      auto m = std::make_unique<TMultiOb>();
-      m->Kind = i % 3;
-      const int row = i / 12, column = i % 12;
-      m->Position = {(column - 5.5) * 0.9, 0, -4 - 1.5 * row};
-      m->Rotation = {0, i * 37.0, 0};
-      m->Scale = {1, 1, 1};
-      const TObjekt& model = *MonsterModels[static_cast<size_t>(m->Kind)];
-      m->Frame = (i * 7) % std::max(1, model.FrameCount());
-      GameMap->Monsters.push_back(std::move(m));
-    }
-    while (MonsterImpostors.size() < GameMap->Monsters.size()) {
-      MonsterImpostors.push_back(0);
-      CreateRenderTexture(MonsterImpostorSize, MonsterImpostors.back());
-    }
-    SetGores(30);
-    PlayerX = PlayerZ = 0;
-    CameraYaw = CameraPitch = 0;
-  }
-  ~TStressScene() {
-    SetGores(0);
-    for (size_t i = SavedTargets.size(); i < MonsterImpostors.size(); ++i) glDeleteTextures(1, &MonsterImpostors[i]);
-    MonsterImpostors = SavedTargets;
-    GameMap->Monsters = std::move(SavedMonsters);
-  }
-};
+using StressCrowd::AdvanceFrames;
+using StressCrowd::SetGores;
+using TStressScene = StressCrowd::TScene;
 
 // StressAnimated: the stress scene with every monster and gore one animation
-// frame further on in every frame, so that no render repeats an earlier one
-// while the cycle is longer than what is remembered.
+// frame further on in every frame.
 enum TScene { DefaultLevel, DefaultWithGores, Stress, StressAnimated };
-
-void AdvanceFrames() {
-  for (auto* list : {&GameMap->Monsters, &GameMap->Gores})
-    for (auto& e : *list) {
-      const TModelList& models = list == &GameMap->Monsters ? MonsterModels : GoreModels;
-      const int32_t count = std::max(1, models[static_cast<size_t>(e->Kind)]->FrameCount());
-      e->Frame = (e->Frame + 1) % count;
-    }
-}
 
 const char* SceneName(TScene scene) {
   switch (scene) {

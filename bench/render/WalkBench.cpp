@@ -17,6 +17,13 @@
 // and the figures are medians over all its frames. --until ends the walk
 // early, after that much game time. --paired draws every frame in every
 // listed way in turns within one walk (at most one way reusing renders).
+// A way is a name (fast, literal, copy-only, skip-only, reuse-only,
+// world-first-only) with any options appended: ":map=immediate", ":map=arrays"
+// or ":map=vertexcolour" (how the map pieces are sent), ":cull=off",
+// ":cullscenery=off", ":gunscissor=off", ":copy=deferred|readback" (how the impostor
+// squares go into their targets),
+// ":reuse=off", ":skip=off", ":worldfirst=off" (or "=on"); for example
+// fast:map=immediate:reuse=off.
 // The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
 // with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
 // scale-0.5-nearest with the nearest filter), or the brightness at 1.5
@@ -37,6 +44,7 @@
 #include "render/Impostors.h"
 #include "render/ScaledView.h"
 #include "render/ViewSettings.h"
+#include "render/World.h"
 #include "support/Walk.h"
 
 namespace {
@@ -60,12 +68,22 @@ double Quantile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+double PerFrame(uint64_t count, size_t frames) {
+  return frames ? static_cast<double>(count) / static_cast<double>(frames) : 0;
+}
+
 struct TMode {
-  const char* Name;
+  std::string Name;
   bool Literal, Skip, Reuse, WorldFirst;
   double RenderScale = 1, Brightness = 1; // the player's picture options
   bool Linear = true;
   bool CurveInPlace = true; // RenderShortcuts.BrightnessInPlace
+  // The game's own settings unless an option changes them.
+  TMapPieceDraw MapDraw = TRenderShortcuts{}.MapPieceDraw;
+  bool Cull = TRenderShortcuts{}.CullMapPieces;
+  bool GunScissor = TRenderShortcuts{}.ScissorGunView;
+  bool CullScenery = TRenderShortcuts{}.CullScenery;
+  TImpostorCopy Copy = TRenderShortcuts{}.ImpostorCopy;
 };
 
 const TMode Modes[] = {
@@ -85,6 +103,66 @@ const TMode Modes[] = {
 };
 
 bool Fresh = false; // --fresh
+// A listed way: a name of Modes, then any of ":map=immediate|arrays|vertexcolour",
+// ":cull=on|off", ":cullscenery=on|off", ":gunscissor=on|off", ":reuse=on|off", ":skip=on|off",
+// ":worldfirst=on|off", which change that way's setting; false for anything else.
+bool ParseMode(const std::string& text, TMode& mode) {
+  size_t colon = std::min(text.find(':'), text.size());
+  const std::string base = text.substr(0, colon);
+  bool found = false;
+  for (const TMode& m : Modes)
+    if (m.Name == base) {
+      mode = m;
+      found = true;
+    }
+  if (!found) return false;
+  mode.Name = text;
+  while (colon < text.size()) {
+    const size_t next = std::min(text.find(':', colon + 1), text.size());
+    const std::string option = text.substr(colon + 1, next - colon - 1);
+    colon = next;
+    const size_t eq = option.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = option.substr(0, eq), value = option.substr(eq + 1);
+    if (key == "copy") {
+      if (value == "deferred")
+        mode.Copy = TImpostorCopy::Deferred;
+      else if (value == "readback")
+        mode.Copy = TImpostorCopy::ReadBack;
+      else
+        return false;
+      continue;
+    }
+    if (key == "map") {
+      if (value == "immediate")
+        mode.MapDraw = TMapPieceDraw::Immediate;
+      else if (value == "arrays")
+        mode.MapDraw = TMapPieceDraw::Arrays;
+      else if (value == "vertexcolour")
+        mode.MapDraw = TMapPieceDraw::VertexColour;
+      else
+        return false;
+      continue;
+    }
+    if (value != "on" && value != "off") return false;
+    const bool on = value == "on";
+    if (key == "cull")
+      mode.Cull = on;
+    else if (key == "cullscenery")
+      mode.CullScenery = on;
+    else if (key == "gunscissor")
+      mode.GunScissor = on;
+    else if (key == "reuse")
+      mode.Reuse = on;
+    else if (key == "skip")
+      mode.Skip = on;
+    else if (key == "worldfirst")
+      mode.WorldFirst = on;
+    else
+      return false;
+  }
+  return true;
+}
 
 void Select(const TMode& m) {
   RenderShortcuts.LiteralFrame = m.Literal;
@@ -96,6 +174,11 @@ void Select(const TMode& m) {
   ViewSettings.RenderScale = m.RenderScale;
   ViewSettings.Brightness = m.Brightness;
   ViewSettings.RenderScaleLinear = m.Linear;
+  RenderShortcuts.MapPieceDraw = m.MapDraw;
+  RenderShortcuts.CullMapPieces = m.Cull;
+  RenderShortcuts.ScissorGunView = m.GunScissor;
+  RenderShortcuts.CullScenery = m.CullScenery;
+  RenderShortcuts.ImpostorCopy = m.Copy;
 }
 
 struct TRun {
@@ -103,6 +186,7 @@ struct TRun {
   std::map<std::string, std::vector<double>> FrameByStretch, FloorByStretch;
   std::vector<std::string> Stretches; // in walk order
   TImpostorCounts Counts;
+  TMapPieceCounts Pieces;
   uint64_t WorldFirst = 0;
   size_t Frames = 0;
 };
@@ -111,6 +195,7 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   TWalkReplay walk(DefaultLevelWalk(), true);
   Select(mode);
   ImpostorCounts = {};
+  MapPieceCounts = {};
   const uint64_t worldFirst = WorldFirstFrames;
   TClock::time_point start;
   // Up to here the frame is drawn (finished); the rest of it is the swap.
@@ -151,6 +236,9 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   run.Counts.Rendered += ImpostorCounts.Rendered;
   run.Counts.Reused += ImpostorCounts.Reused;
   run.Counts.Skipped += ImpostorCounts.Skipped;
+  run.Pieces.Drawn += MapPieceCounts.Drawn;
+  run.Pieces.Culled += MapPieceCounts.Culled;
+  run.Pieces.Draws += MapPieceCounts.Draws;
   run.WorldFirst += WorldFirstFrames - worldFirst;
   Select(Modes[0]);
 }
@@ -193,9 +281,10 @@ void PlayWalkPaired(const std::vector<const TMode*>& modes, double stepMs, doubl
   const double f = Median(floor);
   for (size_t m = 0; m < modes.size(); ++m) {
     const double t = Median(times[m]);
-    std::printf("summary: walk, paired, %s: frame %.2f ms (%.1f fps), %.2f x the floor (%.2f ms), %.2f x the time of %s; "
-                "%d frames\n",
-                modes[m]->Name, t, 1000 / t, t / f, f, t / Median(times[0]), modes[0]->Name, walk.Frames);
+    std::printf(
+        "summary: walk, paired, %s: frame %.2f ms (%.1f fps), %.2f x the floor (%.2f ms), %.2f x the time of %s; "
+        "%d frames\n",
+        modes[m]->Name.c_str(), t, 1000 / t, t / f, f, t / Median(times[0]), modes[0]->Name.c_str(), walk.Frames);
   }
   std::fflush(stdout);
 }
@@ -248,14 +337,20 @@ int main(int argc, char** argv) {
                 return text;
               }());
   if (paired) {
-    std::vector<const TMode*> list;
+    std::vector<TMode> owned;
     for (size_t from = 0; from <= modes.size();) {
       const size_t comma = std::min(modes.find(',', from), modes.size());
       const std::string name = modes.substr(from, comma - from);
       from = comma + 1;
-      for (const TMode& m : Modes)
-        if (name == m.Name) list.push_back(&m);
+      TMode m;
+      if (!ParseMode(name, m)) {
+        std::fprintf(stderr, "bench_walk: unknown mode '%s'\n", name.c_str());
+        return 2;
+      }
+      owned.push_back(m);
     }
+    std::vector<const TMode*> list;
+    for (const TMode& m : owned) list.push_back(&m);
     size_t reusing = 0;
     for (const TMode* m : list) reusing += m->Reuse && !Fresh;
     if (list.empty() || reusing > 1) return Usage();
@@ -273,13 +368,12 @@ int main(int argc, char** argv) {
     const size_t comma = std::min(modes.find(',', from), modes.size());
     const std::string name = modes.substr(from, comma - from);
     from = comma + 1;
-    const TMode* mode = nullptr;
-    for (const TMode& m : Modes)
-      if (name == m.Name) mode = &m;
-    if (!mode) {
+    TMode parsed;
+    if (!ParseMode(name, parsed)) {
       std::fprintf(stderr, "bench_walk: unknown mode '%s'\n", name.c_str());
       return 2;
     }
+    const TMode* mode = &parsed;
     TRun run;
     try {
       for (int r = 0; r < repeat; ++r) PlayWalk(*mode, stepMs, untilMs, run);
@@ -295,7 +389,7 @@ int main(int argc, char** argv) {
     // of the machine changes over a walk.
     for (const std::string& s : run.Stretches) {
       const double ratio = Median(run.FrameByStretch[s]) / Median(run.FloorByStretch[s]);
-      std::printf("walk %s: %-40s %7.2f ms  %5.2f x the floor\n", mode->Name, s.c_str(),
+      std::printf("walk %s: %-40s %7.2f ms  %5.2f x the floor\n", mode->Name.c_str(), s.c_str(),
                   Median(run.FrameByStretch[s]), ratio);
       if (ratio > worst) {
         worst = ratio;
@@ -305,14 +399,18 @@ int main(int argc, char** argv) {
     const std::string& first = run.Stretches.front();
     const double start = Median(run.FrameByStretch[first]) / Median(run.FloorByStretch[first]);
     std::printf("summary: walk, %s: frame %.2f ms (%.1f fps), floor %.2f ms: %.2f x the floor; start point %.2f x, "
-                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms (handed over after %.2f), swapped %.2f ms; %zu frames, impostor passes %llu "
-                "rendered, %llu reused, %llu left out; map pieces first in %llu frames\n",
-                mode->Name, frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
-                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.HandedOver), Median(run.Swapped), run.Frames, static_cast<unsigned long long>(run.Counts.Rendered),
+                "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms (handed over after %.2f), "
+                "swapped %.2f ms; %zu frames, impostor passes %llu "
+                "rendered, %llu reused, %llu left out; map pieces first in %llu frames; map pieces per frame %.0f "
+                "drawn in %.0f draws, %.0f left out\n",
+                mode->Name.c_str(), frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
+                Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.HandedOver), Median(run.Swapped), run.Frames,
+                static_cast<unsigned long long>(run.Counts.Rendered),
                 static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
-                static_cast<unsigned long long>(run.WorldFirst));
-    std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name, frame / 1000, mode->Name,
-                floor / 1000);
+                static_cast<unsigned long long>(run.WorldFirst), PerFrame(run.Pieces.Drawn, run.Frames),
+                PerFrame(run.Pieces.Draws, run.Frames), PerFrame(run.Pieces.Culled, run.Frames));
+    std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name.c_str(), frame / 1000,
+                mode->Name.c_str(), floor / 1000);
     std::fflush(stdout);
   }
   return status;

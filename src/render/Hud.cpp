@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "render/Crosshair.h"
 #include "render/DrawHelpers.h"
+#include "render/ImpostorBounds.h"
 #include "render/ViewSettings.h"
 #include "render/World.h"
 
@@ -103,6 +104,24 @@ void DrawGunImpostor() {
   glScalef(s, s, s);
   SetPieceColor(PlayerFloorIndex);
   BindForDrawing(TextureAt(GunImpostor, 0));
+  // Only the part of the square that can show the weapon is rasterised: the
+  // scissor leaves out fragments on texels of alpha 0, which the alpha test
+  // would drop.
+  const int32_t side = GunImpostorSize;
+  TTexelBox box;
+  GLint rect[4];
+  bool scissor = false;
+  if (!RenderShortcuts.LiteralFrame && RenderShortcuts.ScissorGunView && !GunModels.empty() && GunModels[0] &&
+      GunPictureBox(*GunModels[0], GunFrame, static_cast<GLfloat>(BobOffset / 2000), side, box)) {
+    GLfloat modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    scissor = QuadScissor(box, side, {-500, 0}, {500, 1000}, modelview, projection, ViewWidth, ViewHeight, rect);
+  }
+  if (scissor) {
+    glScissor(rect[0], rect[1], rect[2], rect[3]);
+    glEnable(GL_SCISSOR_TEST);
+  }
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
   glVertex3f(-500, 0, 0);
@@ -113,6 +132,7 @@ void DrawGunImpostor() {
   glTexCoord2f(0, 1);
   glVertex3f(-500, 1000, 0);
   glEnd();
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   glPopMatrix();
 }
 

@@ -24,6 +24,7 @@
 #include "assets/Startup.h"
 #include "game/Geometry.h"
 #include "render/DrawHelpers.h"
+#include "render/ImpostorBounds.h"
 #include "render/ImpostorReuse.h"
 #include "render/ImpostorScratch.h"
 #include "render/ImpostorSquare.h"
@@ -34,11 +35,6 @@ TImpostorCounts ImpostorCounts;
 
 namespace {
 
-// The cameras of the passes: square views with these vertical fields of view
-// (degrees) and planes. A monster or gore is seen from 5 units; the weapon
-// from its own grip.
-constexpr double EntityFieldOfView = 20, GunFieldOfView = 50;
-constexpr double PassNearPlane = 0.1, PassFarPlane = 100;
 // The colours the models are drawn in, part of what a picture is made from.
 constexpr GLfloat EntityColour[3] = {1, 1, 1}, GunColour[3] = {0.8f, 0.8f, 0.8f};
 
@@ -158,7 +154,7 @@ void RenderEntityImpostors(const std::vector<std::unique_ptr<TMultiOb>>& entitie
       key = MakeKey(false, side, EntityFieldOfView, model, ClampedFrame(*model, e->Frame), skin,
                     KeyPair(FloatBits(heading), FloatBits(turn)), EntityColour, state);
     RunPass(side, EntityFieldOfView, keyed ? &key : nullptr, targets[i], skin, *model, e->Frame, [&] {
-      glTranslatef(0, -0.5f, -5);
+      glTranslatef(0, -EntityAim, -EntityDistance);
       glRotatef(heading, 0, 1, 0);
       glRotatef(turn, 0, 1, 0);
       glColor3f(EntityColour[0], EntityColour[1], EntityColour[2]);
@@ -168,8 +164,8 @@ void RenderEntityImpostors(const std::vector<std::unique_ptr<TMultiOb>>& entitie
 
 // The weapon held at the grip, turned side on and lowered by the bob.
 void PlaceGun(GLfloat bob) {
-  glTranslatef(0, 0.05f, 0);
-  glRotatef(-90, 0, 1, 0);
+  glTranslatef(0, GunLift, 0);
+  glRotatef(GunTurn, 0, 1, 0);
   glTranslatef(0, bob, 0);
   glColor3f(GunColour[0], GunColour[1], GunColour[2]);
 }

@@ -1,5 +1,7 @@
-// The switches between the literal drawing and the shortcuts that leave every
-// presented pixel as it is. Tests, benchmarks and tools set them through
+// The switches between the literal drawing and the shortcuts: every one
+// leaves each presented pixel as it is, except the map pieces' colour per
+// corner, which may move a channel by one level (MapPieceTolerance in
+// render/World.h). Tests, benchmarks and tools set them through
 // RenderShortcuts and put them back with ResetRenderShortcuts.
 #pragma once
 
@@ -14,6 +16,17 @@
 // Fastest (the default): Deferred on a software rasteriser, InPlace on
 // others.
 enum class TImpostorCopy { Straightforward, InPlace, ReadBack, Deferred, Fastest };
+
+// How the map pieces are sent (the literal drawing takes Immediate).
+// Immediate: one glBegin/glEnd per piece, a call per corner. Arrays: the
+// same corners from vertex arrays, each piece with the colour path immediate
+// mode gives it (the current colour as a constant, or a colour with every
+// corner), one draw per run of pieces that share texture and path: the same
+// pixels. VertexColour (the default): a colour with every corner throughout,
+// one draw per run of pieces that share a texture; where immediate mode
+// would have used the constant, the rasteriser's rounding of the
+// interpolated colour can move a channel by one level, never more.
+enum class TMapPieceDraw { Immediate, Arrays, VertexColour };
 
 struct TRenderShortcuts {
   // True selects the literal drawing everywhere: every impostor pass
@@ -41,6 +54,17 @@ struct TRenderShortcuts {
   // picture drawn into a texture first and through the curve into the
   // window; taken where the driver can.
   bool BrightnessInPlace = true;
+  TMapPieceDraw MapPieceDraw = TMapPieceDraw::VertexColour;
+  // With arrays: pieces whose corners all lie outside one plane of the main
+  // view's volume are left out; they cannot put a fragment on the screen.
+  bool CullMapPieces = true;
+  // Plants and decorations whose frame lies wholly outside one plane of the
+  // main view's volume are left out.
+  bool CullScenery = true;
+  // The weapon view rasterised only where its picture can show the weapon
+  // (a scissor round the texels its model can cover); the others have alpha
+  // 0, which the alpha test drops.
+  bool ScissorGunView = true;
 };
 
 extern TRenderShortcuts RenderShortcuts;

@@ -131,11 +131,11 @@ struct TLevelStart {
   X(int32_t, GunAnimStart, 0, 0, "tick; start of the weapon animation, 0 = not started",               \
     "assets/Startup game/Controls game/Animation", "game/Animation game/Combat sound/SoundEvents")     \
   X(int32_t, GunFrame, 0, 16, "animation frame of the weapon model", "game/Animation",                 \
-    "render/Impostors")                                                                                \
+    "render/Hud render/Impostors")                                                                     \
   X(bool, ShotPending, false, 17, "a shot was fired and is not yet resolved",                          \
     "assets/Startup game/Controls game/Combat", "game/Combat")                                         \
   X(double, BobOffset, 0, 18, "vertical weapon-bob offset", "assets/Startup game/WeaponBob",           \
-    "render/Impostors")                                                                                \
+    "render/Hud render/Impostors")                                                                     \
   X(int32_t, BobCycleStart, 0, 0, "tick; start of the current 500 ms bob cycle", "game/WeaponBob",     \
     "game/WeaponBob")                                                                                  \
   /* Walking speeds, owned by the walking code */                                                      \
@@ -156,7 +156,7 @@ struct TLevelStart {
   X(int32_t, MonsterImpostorSize, 0, 0, "pixels; side of each monster impostor, 128",                  \
     "assets/Startup", "render/Impostors game/SaveGame")                                                \
   X(int32_t, GunImpostorSize, 0, 0, "pixels; side of the weapon impostor, 128", "assets/Startup",      \
-    "render/Impostors game/SaveGame")                                                                  \
+    "render/Hud render/Impostors game/SaveGame")                                                       \
   X(int32_t, GoreImpostorSize, 0, 0, "pixels; side of each gore impostor, 32", "assets/Startup",       \
     "render/Impostors game/SaveGame")
 
@@ -175,7 +175,7 @@ struct TLevelStart {
     "assets/Startup", "assets/Startup")                                                                \
   X(TModelList, MonsterModels, "MonsterKinds meshes, by Kind", "assets/Startup",                       \
     "render/Impostors render/Billboards")                                                              \
-  X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Impostors")                    \
+  X(TModelList, GunModels, "GunKinds meshes", "assets/Startup", "render/Hud render/Impostors")         \
   X(TModelList, GoreModels, "GoreKinds meshes, by Kind", "assets/Startup",                             \
     "render/Impostors render/Billboards")                                                              \
   X(TModelList, DecoModels, "DecoKinds meshes, by Kind", "assets/Startup", "render/World")             \

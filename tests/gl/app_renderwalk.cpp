@@ -1,6 +1,7 @@
-// Short checks on the default level's drawing: when the map pieces may go
-// first, and the budget of remembered impostor pictures. The whole recorded
-// walk is compared in app_walkidentity.cpp.
+// Short checks on the default level's drawing: the start of the recorded walk
+// and a few frames of the stress scene against the literal pictures, when
+// the map pieces may go first, and the budget of remembered impostor
+// pictures. The whole recorded walk is compared in app_walkidentity.cpp.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +13,33 @@
 #include "assets/Renderer.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "support/FrameCompare.h"
 #include "support/TempDir.h"
 #include "support/Walk.h"
 
 namespace {
+
+// The start point and the beginning of the turn on the spot, then two
+// frames of the animated crowd, each within its tolerance of the literal
+// picture: one level with the game's colour per corner, none with immediate
+// mode's colour paths.
+TEST(RenderWalk, TheStartOfTheWalkAndTheCrowdStayWithinTheirToleranceOfTheLiteralPictures) {
+  constexpr int Width = 1920, Height = 1080;
+  for (TMapPieceDraw draw : {TMapPieceDraw::VertexColour, TMapPieceDraw::Arrays}) {
+    TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = draw;
+    TFrameComparison comparison(draw == TMapPieceDraw::Arrays ? "the start of the walk, exact colour paths"
+                                                              : "the start of the walk");
+    CompareAlongWalk(walk, 1600, comparison, Width, Height);
+    CompareStressCrowd(2, comparison, Width, Height);
+    comparison.PrintSummary();
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << comparison.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    EXPECT_GT(comparison.Frames, 40);
+  }
+  ResetRenderShortcuts();
+}
 
 // The map pieces go before the sky only where the load-time check allows
 // it: every world and sky picture fully opaque, the map inside the sky box.

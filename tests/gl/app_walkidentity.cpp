@@ -1,88 +1,88 @@
-// Along the recorded walk through the default level, every frame is drawn
-// the fast way and then the literal way, and the two presented pictures must
-// be the same pixel for pixel. Before each fast frame every impostor target
-// is painted over, so a fast frame that shows a picture it did not bring up
-// to date this frame shows the paint.
+// Along the whole recorded walk through the default level, and in the
+// animated stress scene, every frame is drawn the fast way and then the
+// literal way, and no channel of any presented pixel may differ by more than
+// the fast way allows: one level where the map pieces are drawn with a
+// colour per corner (the game's way), none where they take immediate mode's
+// colour paths, so that every other shortcut is held to the literal picture. Before each fast frame every impostor
+// target is painted over, so a fast frame that shows a picture it did not
+// bring up to date this frame shows the paint. The figures of every frame
+// are printed. The quick suite compares the start of the walk
+// (app_renderwalk.cpp).
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "assets/Renderer.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "render/World.h"
+#include "support/FrameCompare.h"
 #include "support/Walk.h"
 
 namespace {
 
 constexpr int Width = 1920, Height = 1080;
 
-std::vector<uint8_t> ReadFrame() {
-  std::vector<uint8_t> pixels(static_cast<size_t>(Width) * Height * 4);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
-}
+// The game's way of drawing the map pieces, and the exact one: with it every
+// other shortcut must still give the literal picture, pixel for pixel.
+const struct {
+  const char* What;
+  TMapPieceDraw Draw;
+} Ways[] = {
+    {"map pieces with a colour per corner", TMapPieceDraw::VertexColour},
+    {"map pieces with immediate mode's colour paths", TMapPieceDraw::Arrays},
+};
 
-void PaintTargets() {
-  for (auto* list : {&MonsterImpostors, &GunImpostor, &GoreImpostors})
-    for (GLuint t : *list) {
-      glBindTexture(GL_TEXTURE_2D, t);
-      GLint side = 0;
-      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
-      std::vector<uint8_t> magenta(static_cast<size_t>(side) * side * 4);
-      for (size_t i = 0; i < magenta.size(); i += 4) magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, magenta.data());
-    }
-}
+TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongTheWalk) {
+  for (const auto& way : Ways) {
+    TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = way.Draw;
+    ImpostorCounts = {};
+    MapPieceCounts = {};
+    SceneryCounts = {};
+    const uint64_t worldFirstBefore = WorldFirstFrames;
+    TFrameComparison comparison(std::string("the walk, ") + way.What);
+    const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
+    comparison.PrintSummary();
 
-TEST(RenderWalk, FastFramesPresentTheLiteralPicturesAllAlongTheWalk) {
-  TWalkReplay walk(DefaultLevelWalk(), false, Width, Height);
-  RenderShortcuts.LiteralFrame = false;
-  ImpostorCounts = {};
-  const uint64_t worldFirstBefore = WorldFirstFrames;
-  int differingFrames = 0, gores = 0;
-  size_t mostGores = 0;
-  std::string firstDifference;
-  // The fast frame is in the back buffer when the game swaps: it is read,
-  // the literal frame drawn over it and read, and the targets painted over
-  // for the next fast frame.
-  walk.Platform->BeforeSwap = [&] {
-    const std::vector<uint8_t> fast = ReadFrame();
-    RenderShortcuts.LiteralFrame = true;
-    RenderFrame();
-    RenderShortcuts.LiteralFrame = false;
-    const std::vector<uint8_t> literal = ReadFrame();
-    if (fast != literal) {
-      size_t pixels = 0;
-      for (size_t i = 0; i < fast.size(); i += 4) pixels += std::memcmp(&fast[i], &literal[i], 4) != 0;
-      if (differingFrames++ == 0)
-        firstDifference = "frame " + std::to_string(walk.Frames) + " (" + walk.Current().What + "): " +
-                          std::to_string(pixels) + " pixels differ";
-    }
-    gores += !GameMap->Gores.empty();
-    mostGores = std::max(mostGores, GameMap->Gores.size());
-    PaintTargets();
-  };
-  // Frame times as a game running at 20 to 50 frames a second has them.
-  const double steps[] = {20, 50, 33.3, 45};
-  for (int i = 0; walk.Frame(steps[i % 4]); ++i) {
+    EXPECT_EQ(MapPieceTolerance(), way.Draw == TMapPieceDraw::VertexColour ? 1 : 0);
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << way.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    // The walk exercises every shortcut, and the scene it compares is busy.
+    EXPECT_GT(ImpostorCounts.Skipped, 0u);
+    EXPECT_GT(ImpostorCounts.Reused, 0u);
+    EXPECT_GT(ImpostorCounts.Rendered, 0u);
+    EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
+    EXPECT_GT(MapPieceCounts.Culled, 0u);
+    EXPECT_GT(SceneryCounts.Culled, 0u);
+    EXPECT_GT(SceneryCounts.Drawn, 0u);
+    EXPECT_GT(gores, 10);
+    std::printf(
+        "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
+        "map pieces: %llu drawn, %llu left out, %llu draws\n",
+        walk.Frames, gores, static_cast<unsigned long long>(ImpostorCounts.Rendered),
+        static_cast<unsigned long long>(ImpostorCounts.Reused), static_cast<unsigned long long>(ImpostorCounts.Skipped),
+        static_cast<unsigned long long>(MapPieceCounts.Drawn), static_cast<unsigned long long>(MapPieceCounts.Culled),
+        static_cast<unsigned long long>(MapPieceCounts.Draws));
   }
-  walk.Platform->BeforeSwap = nullptr;
+  ResetRenderShortcuts();
+}
 
-  EXPECT_EQ(differingFrames, 0) << "of " << walk.Frames << " frames; first: " << firstDifference;
-  // The walk exercises every shortcut, and the scene it compares is busy.
-  EXPECT_GT(ImpostorCounts.Skipped, 0u);
-  EXPECT_GT(ImpostorCounts.Reused, 0u);
-  EXPECT_GT(ImpostorCounts.Rendered, 0u);
-  EXPECT_EQ(WorldFirstFrames - worldFirstBefore, static_cast<uint64_t>(walk.Frames));
-  EXPECT_GT(gores, 10);
-  std::printf("%d frames, %d with gore (up to %zu); impostor passes: %llu rendered, %llu reused, %llu left out\n",
-              walk.Frames, gores, mostGores, static_cast<unsigned long long>(ImpostorCounts.Rendered),
-              static_cast<unsigned long long>(ImpostorCounts.Reused),
-              static_cast<unsigned long long>(ImpostorCounts.Skipped));
+TEST(RenderWalk, TheAnimatedStressSceneStaysWithinItsToleranceOfTheLiteralPicture) {
+  for (const auto& way : Ways) {
+    TWalkReplay walk({{1000, {}}}, false, Width, Height);
+    walk.Frame(20);
+    ResetRenderShortcuts();
+    RenderShortcuts.MapPieceDraw = way.Draw;
+    ImpostorCounts = {};
+    TFrameComparison comparison(std::string("the stress scene, ") + way.What);
+    CompareStressCrowd(24, comparison, Width, Height);
+    comparison.PrintSummary();
+    EXPECT_EQ(comparison.FramesOverLimit, 0)
+        << way.What << ": of " << comparison.Frames << " frames; first: " << comparison.FirstOverLimit;
+    EXPECT_GT(ImpostorCounts.Rendered, 24u * 30);
+  }
+  ResetRenderShortcuts();
 }
 
 } // namespace
