@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/WindowLimits.h"
+
 namespace {
 
 using T = TOptionType;
@@ -36,7 +38,7 @@ const std::vector<TOptionRow> Rows = {
      .Key = "window",
      .Type = T::Size,
      .Min = 320,
-     .Max = 16384,
+     .Max = MaxWindowSide,
      .MinHeight = 240,
      .Argument = "WxH",
      .Expected = "WxH, at least 320x240, e.g. 1280x720",

@@ -12,6 +12,7 @@
 #include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Win32.h"
+#include "platform/WindowLimits.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 #include "sim/SimSound.h"
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--screen") {
       size_t x = value.find('x');
       int64_t w = 0, h = 0;
-      if (x == std::string::npos || !ParseWhole(value.substr(0, x), 1, 16384, w) ||
-          !ParseWhole(value.substr(x + 1), 1, 16384, h))
+      if (x == std::string::npos || !ParseWhole(value.substr(0, x), 1, MaxWindowSide, w) ||
+          !ParseWhole(value.substr(x + 1), 1, MaxWindowSide, h))
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
