@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
 #include "assets/DataSearch.h"
 #include "common/Args.h"
 #include "common/Numbers.h"
@@ -23,10 +24,15 @@ namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR]\n"
-    "                 [SOUND] SCRIPT\n"
+    "                 [SOUND] [PAD] SCRIPT\n"
     "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
     "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
-    "SCRIPT may be - for standard input.\n";
+    "PAD: --no-pad, --pad-look-speed DEG, --pad-dead-zone F: the game's controller options.\n"
+    "SCRIPT may be - for standard input. Besides the keys and the mouse, it drives a game controller:\n"
+    "  stick left|right X Y    a stick's position, -32768 to 32767 each way, right and down positive\n"
+    "  trigger left|right V    a trigger's travel, 0 to 32767\n"
+    "  button NAME down|up     A B X Y BACK GUIDE START LEFTSTICK RIGHTSTICK LEFTSHOULDER\n"
+    "                          RIGHTSHOULDER UP DOWN LEFT RIGHT\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
 
@@ -50,10 +56,11 @@ int main(int argc, char** argv) {
   std::string demoPath, shotsDir;
   std::vector<TArgItem> items;
   std::string error;
-  const std::vector<TToolOption> known = {{"--data", true},          {"--seed", true},    {"--screen", true},
-                                          {"--start-tick", true},    {"--demo", true},    {"--shots", true},
-                                          {"--save-dir", true},      {"--render", false}, {"--sound", false},
-                                          {"--sound-events", false}, {"--help", false},   {"-h", false}};
+  const std::vector<TToolOption> known = {
+      {"--data", true},    {"--seed", true},           {"--screen", true},       {"--start-tick", true},
+      {"--demo", true},    {"--shots", true},          {"--save-dir", true},     {"--render", false},
+      {"--sound", false},  {"--sound-events", false},  {"--help", false},        {"-h", false},
+      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true}};
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
@@ -90,6 +97,20 @@ int main(int argc, char** argv) {
       options.Render = true;
     } else if (arg == "--sound" || arg == "--sound-events") {
       (arg == "--sound" ? options.Sound : options.SoundEvents) = true;
+    } else if (arg == "--no-pad") {
+      options.Pad = false;
+    } else if (arg == "--pad-look-speed" || arg == "--pad-dead-zone") {
+      // The game's own reading of them: the same ranges and messages.
+      TGameOptions game;
+      try {
+        ParseCommandLine({"vresk-sim", arg, value}, game);
+      } catch (const TOptionError& e) {
+        return UsageError(e.what());
+      }
+      if (arg == "--pad-look-speed")
+        options.PadLookSpeed = game.PadLookSpeed;
+      else
+        options.PadDeadZone = game.PadDeadZone;
     } else {
       std::fputs(Usage, stdout);
       return 0;
