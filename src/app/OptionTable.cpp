@@ -56,10 +56,11 @@ std::vector<TOptionRow> WithKeyRows(std::vector<TOptionRow> rows) {
       {.Name = "keys",
        .Key = "keys",
        .Type = T::Choice,
-       .Argument = "letters|positions",
+       .Argument = "WAY",
+       .Words = "letters|positions",
        .Expected = "letters or positions",
        .Default = "`letters`",
-       .Help = "default keys by what they write (default) or by their places on a US keyboard",
+       .Help = "default keys by letter (default) or by their places on a US keyboard: positions",
        .Set = [](O& o, const V& v) { o.PlaceKeys = v.Choice == 1; }}};
   for (size_t i = 0; i < ActionCount; ++i) {
     names.push_back("bind-" + std::string(Actions()[i].Name));

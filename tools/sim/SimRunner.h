@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyBindings.h"
 #include "sim/SimScript.h"
 
 struct TSimOptions {
@@ -20,6 +21,8 @@ struct TSimOptions {
   std::string SaveDir; // where F5 and F9 keep the quick save; empty: they are off
   bool Sound = false;  // the sound observer and a null mixer run every frame
   bool SoundEvents = false; // and each frame's effects are listed (implies Sound)
+  TKeyBindings Keys = DefaultKeyBindings(); // the keys of the actions
+  bool Azerty = false;                      // the keyboard's letters as on AZERTY
 };
 
 // Start-up errors end the process with status 1 through the game's own error

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/Numbers.h"
+#include "platform/KeyBindings.h"
 #include "platform/Platform.h"
 #include "world/DataError.h"
 
@@ -181,6 +182,10 @@ int SimKeyCode(const std::string& name) {
     if (upper == k.Name) return k.Code;
   int64_t code = 0;
   if (WholeNumber(name, 1, 255, code)) return static_cast<int>(code);
+  // Any key the bindings can name: Up, F3, mouse2, scancode:26 ...
+  std::vector<int> keys;
+  std::string error;
+  if (ParseKeyList(name, keys, error) && keys.size() == 1) return keys[0];
   return -1;
 }
 

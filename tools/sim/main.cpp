@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Options.h"
 #include "assets/DataSearch.h"
 #include "common/Args.h"
 #include "common/Numbers.h"
@@ -22,10 +23,11 @@ namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR]\n"
-    "                 [SOUND] SCRIPT\n"
+    "                 [--settings FILE] [--layout us|azerty] [SOUND] SCRIPT\n"
     "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
     "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
-    "SCRIPT may be - for standard input.\n";
+    "SCRIPT may be - for standard input. --settings takes the key bindings (bind-ACTION and keys\n"
+    "lines) of a settings file; --layout says which letter each place of the keyboard writes.\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
 
@@ -52,7 +54,8 @@ int main(int argc, char** argv) {
   const std::vector<TToolOption> known = {{"--data", true},          {"--seed", true},    {"--screen", true},
                                           {"--start-tick", true},    {"--demo", true},    {"--shots", true},
                                           {"--save-dir", true},      {"--render", false}, {"--sound", false},
-                                          {"--sound-events", false}, {"--help", false},   {"-h", false}};
+                                          {"--sound-events", false}, {"--help", false},   {"-h", false},
+                                          {"--settings", true},      {"--layout", true}};
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
@@ -85,6 +88,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--demo" || arg == "--shots") {
       if (value.empty()) return UsageError(arg + " needs a file");
       (arg == "--demo" ? demoPath : shotsDir) = value;
+    } else if (arg == "--settings") {
+      TGameOptions settings;
+      try {
+        ReadSettingsFile(value, settings);
+        options.Keys = KeyBindingsOf(settings);
+      } catch (const TOptionError& e) {
+        return UsageError(e.what());
+      }
+    } else if (arg == "--layout") {
+      if (value != "us" && value != "azerty") return UsageError("bad --layout '" + value + "' (us or azerty)");
+      options.Azerty = value == "azerty";
     } else if (arg == "--render") {
       options.Render = true;
     } else if (arg == "--sound" || arg == "--sound-events") {
