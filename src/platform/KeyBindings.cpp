@@ -25,11 +25,11 @@ struct TKeyWord {
   int Code;
 };
 const TKeyWord Named[] = {
-    {"Space", VK_SPACE},   {"Shift", VK_SHIFT},       {"Ctrl", VK_CONTROL},    {"Tab", VK_TAB},
-    {"Backspace", VK_BACK}, {"CapsLock", VK_CAPITAL}, {"Pause", VK_PAUSE},     {"PageUp", VK_PRIOR},
-    {"PageDown", VK_NEXT}, {"Home", VK_HOME},         {"End", VK_END},         {"Insert", VK_INSERT},
-    {"Delete", VK_DELETE}, {"Left", VK_LEFT},         {"Right", VK_RIGHT},     {"Up", VK_UP},
-    {"Down", VK_DOWN},     {"mouse1", VK_LBUTTON},    {"mouse2", VK_RBUTTON},  {"mouse3", VK_MBUTTON},
+    {"Space", VK_SPACE},     {"Shift", VK_SHIFT},      {"Ctrl", VK_CONTROL},   {"Tab", VK_TAB},
+    {"Backspace", VK_BACK},  {"CapsLock", VK_CAPITAL}, {"Pause", VK_PAUSE},    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},   {"Home", VK_HOME},        {"End", VK_END},        {"Insert", VK_INSERT},
+    {"Delete", VK_DELETE},   {"Left", VK_LEFT},        {"Right", VK_RIGHT},    {"Up", VK_UP},
+    {"Down", VK_DOWN},       {"mouse1", VK_LBUTTON},   {"mouse2", VK_RBUTTON}, {"mouse3", VK_MBUTTON},
     {"mouse4", VK_XBUTTON1}, {"mouse5", VK_XBUTTON2},
 };
 // Keys with a name that the shell keeps: they cannot be bound.

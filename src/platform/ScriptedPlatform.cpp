@@ -34,7 +34,9 @@ std::array<int, 26> TScriptedPlatform::UsLetterPlaces() {
 
 void TScriptedPlatform::UseAzertyLayout() {
   LetterPlaces = UsLetterPlaces();
-  auto swap = [&](char a, char b) { std::swap(LetterPlaces[static_cast<size_t>(a - 'A')], LetterPlaces[static_cast<size_t>(b - 'A')]); };
+  auto swap = [&](char a, char b) {
+    std::swap(LetterPlaces[static_cast<size_t>(a - 'A')], LetterPlaces[static_cast<size_t>(b - 'A')]);
+  };
   swap('A', 'Q');
   swap('Z', 'W');
   LetterPlaces['M' - 'A'] = 51; // where the US semicolon is

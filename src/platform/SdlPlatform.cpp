@@ -451,8 +451,7 @@ private:
       Held[e.key.keysym.scancode] = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    {
+    case SDL_MOUSEBUTTONUP: {
       if (e.button.button < 1 || e.button.button > std::size(MouseButtonKeys)) break;
       const size_t b = e.button.button - 1u;
       Button[b] = e.type == SDL_MOUSEBUTTONDOWN;

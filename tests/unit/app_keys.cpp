@@ -94,8 +94,9 @@ TEST(KeyBindings, ABindingOfNoKeyOrOfAKeyTakenIsANamedError) {
 
 TEST(KeyBindings, TheDefaultsAreTodaysKeysByLetterOrTheUsPlaces) {
   const TKeyBindings letters = FromSettings("");
-  const std::vector<std::vector<int>> today = {{VK_W}, {VK_S}, {VK_A}, {VK_D}, {VK_SHIFT}, {VK_SPACE}, {VK_LBUTTON},
-                                               {VK_P, VK_PAUSE}, {VK_F2}, {VK_F12}, {VK_F11}, {VK_F5}, {VK_F9}};
+  const std::vector<std::vector<int>> today = {{VK_W},     {VK_S},       {VK_A},           {VK_D},  {VK_SHIFT},
+                                               {VK_SPACE}, {VK_LBUTTON}, {VK_P, VK_PAUSE}, {VK_F2}, {VK_F12},
+                                               {VK_F11},   {VK_F5},      {VK_F9}};
   for (size_t i = 0; i < ActionCount; ++i) EXPECT_EQ(letters.Keys[i], today[i]) << Actions()[i].Name;
   // keys = positions: the letters by their place, the rest as they are; a
   // binding given still wins.

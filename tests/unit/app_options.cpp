@@ -470,9 +470,9 @@ TEST(OptionTable, HelpListsEveryOptionWithItsTextInOneColumn) {
   EXPECT_NE(usage.find("\n  --help, --version\n"), std::string::npos);
   // The keys as well: every action of the binding table with its default
   // keys, and those that cannot be bound.
-  for (const char* key : {"\n  forward        W          walk forward\n", "\n  pause          P Pause    pause",
-                          "\n  quick-save     F5 ", "\n  fire           mouse1 ", "Alt+Enter", "Escape quits",
-                          "Start pauses"})
+  for (const char* key :
+       {"\n  forward        W          walk forward\n", "\n  pause          P Pause    pause", "\n  quick-save     F5 ",
+        "\n  fire           mouse1 ", "Alt+Enter", "Escape quits", "Start pauses"})
     EXPECT_NE(usage.find(key), std::string::npos) << key;
   for (const TActionInfo& action : Actions())
     EXPECT_NE(usage.find("\n  " + std::string(action.Name) + " "), std::string::npos) << action.Name;
