@@ -12,6 +12,7 @@
 
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "platform/KeyBindings.h"
