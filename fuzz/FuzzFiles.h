@@ -13,10 +13,11 @@
 
 class TFuzzDir {
 public:
-  TFuzzDir() {
+  // The directory's name is the prefix and six random characters.
+  explicit TFuzzDir(const std::string& prefix = "vresk-fuzz-") {
     namespace fs = std::filesystem;
     const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "vresk-fuzz-XXXXXX").string();
+    std::string pattern = (base / (prefix + "XXXXXX")).string();
     FUZZ_CHECK(::mkdtemp(pattern.data()), "no temporary directory");
     Path = pattern;
   }
@@ -24,6 +25,8 @@ public:
     std::error_code ec;
     std::filesystem::remove_all(Path, ec);
   }
+  TFuzzDir(const TFuzzDir&) = delete;
+  TFuzzDir& operator=(const TFuzzDir&) = delete;
   std::string File(const std::string& name) const { return Path + "/" + name; }
   std::string Path;
 };

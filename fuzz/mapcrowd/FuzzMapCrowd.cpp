@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TWorld& w = World();
   Restart(w);
-  WriteBytes((w.Dir / Native(MapFile)).string(), file);
+  WriteBytes(w.Pack.File(MapFile).string(), file);
   GameMap.reset();
   const int64_t before = static_cast<int64_t>(HeapBytes());
   try {

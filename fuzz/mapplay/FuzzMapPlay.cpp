@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   TWorld& w = World();
   Restart(w);
-  WriteBytes((w.Dir / Native(MapFile)).string(), std::vector<uint8_t>(data + 3, data + size));
+  WriteBytes(w.Pack.File(MapFile).string(), std::vector<uint8_t>(data + 3, data + size));
   try {
     StartMap();
     CheckLoadedData();

@@ -6,77 +6,23 @@
 // the file and changes nothing: the game's own image of itself stays the same
 // to the byte. An accepted one is played for a few frames through the frame
 // loop. Nothing may crash, overflow or read out of bounds.
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "FuzzCheck.h"
+#include "FuzzPack.h"
 #include "SaveWorld.h"
-#include "app/Unit1.h"
 #include "assets/DataDigest.h"
-#include "assets/Picture.h"
-#include "assets/Startup.h"
 #include "game/SaveGame.h"
-#include "platform/Forms.h"
-#include "platform/ScriptedPlatform.h"
 #include "world/Crc32.h"
-#include "world/Writers.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string Native(std::string relative) {
-  for (char& c : relative)
-    if (c == '\\') c = '/';
-  while (!relative.empty() && relative[0] == '/') relative.erase(0, 1);
-  return relative;
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(path.parent_path());
-  WriteBytes(path.string(), bytes);
-}
-
-// The catalogue's models (one triangle) and pictures (2 x 2), one world
-// texture and the level, started once headless.
+// One world texture and the level, started once headless.
 struct TGame {
-  fs::path Dir;
-  uint64_t Digest = 0;
-  TScriptedPlatform* Platform = nullptr;
-  TGame() {
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "vresk-fuzz-save-XXXXXX").string();
-    FUZZ_CHECK(::mkdtemp(pattern.data()), "no temporary directory");
-    Dir = pattern;
-    TObjekt model;
-    model.Frames = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
-    model.TexCoords = {{0, 0}, {1, 0}, {0, 1}};
-    model.Faces = {{0, 0, 1, 1, 2, 2}};
-    for (const TModelCatalogueEntry& entry : ModelCatalogue())
-      for (int32_t i = 0; i < entry.Count; ++i)
-        WriteFile(Dir / Native(entry.Pattern + std::to_string(i)), SerializeModel(model));
-    const std::vector<uint8_t> png = EncodePng(2, 2, std::vector<uint8_t>(16, 200));
-    for (const TTextureCatalogueEntry& entry : TextureCatalogue())
-      for (const std::string& file : entry.Files) WriteFile(Dir / Native(file), png);
-    WriteFile(Dir / Native(WorldTextureFile(0)), png);
-    WriteFile(Dir / Native(MapFile), SerializeMap(*SaveWorldMap()));
-    Digest = DataPackDigest(Dir.string());
-
-    ResetGameState();
-    Platform = &UseScriptedPlatform();
-    GraphicsEnabled = false;
-    Application.ExeName = (Dir / "vresk").string();
-    SeedRandom(1);
-    Application.CreateForm(Form1);
-    FUZZ_CHECK(static_cast<bool>(Application.OnIdle), "the start-up failed");
-  }
-  ~TGame() {
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
+  TFuzzPack Pack{"vresk-fuzz-save-", 1, *SaveWorldMap()};
+  uint64_t Digest = DataPackDigest(Pack.Dir.string());
+  TScriptedPlatform* Platform = &StartOnPack(Pack);
 };
 
 TGame& Game() {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <cstdio>
 
+#include "platform/WindowLimits.h"
+
 namespace {
 
 using T = TOptionType;
@@ -85,7 +87,7 @@ const std::vector<TOptionRow> Rows = WithKeyRows({
      .Key = "window",
      .Type = T::Size,
      .Min = 320,
-     .Max = 16384,
+     .Max = MaxWindowSide,
      .MinHeight = 240,
      .Argument = "WxH",
      .Expected = "WxH, at least 320x240, e.g. 1280x720",

@@ -11,9 +11,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -41,29 +43,21 @@ constexpr size_t EntityBytes = 5 * 4 + 9 * 8 + 3 * 4 + 1 + 2 * 8 + 1 + 8;
 // Clock (tick, counter, frequency), cursor, random generator.
 constexpr size_t MomentBytes = 4 + 8 + 8 + 2 * 4 + 8 + 4;
 
-enum : uint8_t { Int32Code = 1, UInt32Code = 2, Int64Code = 3, DoubleCode = 4, BoolCode = 5 };
-template <class T>
-constexpr uint8_t TypeCode();
-template <>
-constexpr uint8_t TypeCode<int32_t>() {
-  return Int32Code;
+// The types a number may have, in the order of their codes in the file (1 to
+// 5), and their names in messages.
+using TNumberTypes = std::tuple<int32_t, uint32_t, int64_t, double, bool>;
+constexpr const char* NumberTypeNames[] = {"int32", "uint32", "int64", "double", "bool"};
+
+// A type's code: its place in TNumberTypes, counted from 1.
+template <class T, size_t I = 0>
+constexpr uint8_t TypeCode() {
+  static_assert(I < std::tuple_size_v<TNumberTypes>, "a type that saves have no code for");
+  if constexpr (std::is_same_v<T, std::tuple_element_t<I, TNumberTypes>>)
+    return static_cast<uint8_t>(I + 1);
+  else
+    return TypeCode<T, I + 1>();
 }
-template <>
-constexpr uint8_t TypeCode<uint32_t>() {
-  return UInt32Code;
-}
-template <>
-constexpr uint8_t TypeCode<int64_t>() {
-  return Int64Code;
-}
-template <>
-constexpr uint8_t TypeCode<double>() {
-  return DoubleCode;
-}
-template <>
-constexpr uint8_t TypeCode<bool>() {
-  return BoolCode;
-}
+static_assert(TypeCode<int32_t>() == 1 && TypeCode<bool>() == 5, "the codes saves hold");
 
 template <class T>
 constexpr size_t ValueBytes() {
@@ -196,14 +190,7 @@ T ReadValue(TByteReader& r, const char* field) {
 }
 
 const char* TypeName(uint8_t code) {
-  switch (code) {
-  case Int32Code: return "int32";
-  case UInt32Code: return "uint32";
-  case Int64Code: return "int64";
-  case DoubleCode: return "double";
-  case BoolCode: return "bool";
-  default: return "an unknown type";
-  }
+  return code >= 1 && code <= std::size(NumberTypeNames) ? NumberTypeNames[code - 1] : "an unknown type";
 }
 
 // One number, which must be the catalogue's next one: the same name and

@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/WindowLimits.h"
 
-// The largest window side the game makes (--window has the same limit): a
-// demo whose screen or window records are larger is damaged.
-constexpr int32_t MaxWindowSide = 16384;
 // Key-down and close events in one turn of the message loop. A person makes a
 // handful; the recorder drops (and does not deliver) what is beyond, and a
 // demo holding more is damaged.

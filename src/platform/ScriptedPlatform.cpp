@@ -99,6 +99,10 @@ void TScriptedPlatform::PumpEvents(bool wait, const TWindowEvents& sink) {
   while (!PendingKeyDowns.empty()) {
     const int key = PendingKeyDowns.front();
     PendingKeyDowns.pop_front();
+    if (key < 0) {
+      if (sink.KeyDown) sink.KeyDown(-key);
+      continue;
+    }
     // The key by what it writes and by its place, as the real keyboard
     // tells both.
     int vk = key, place = 0;

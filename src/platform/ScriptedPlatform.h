@@ -29,6 +29,9 @@ public:
   std::deque<int> PendingKeyDowns;
   void Hold(int vk, bool held);
   void QueueKeyDown(int vk) { PendingKeyDowns.push_back(vk); }
+  // A key-down of an action's own code, delivered as it is whatever the
+  // bindings, as the game controller's presses are (kept negated in the queue).
+  void QueueActionKeyDown(int code) { PendingKeyDowns.push_back(-code); }
   TKeyBindings Bindings = DefaultKeyBindings();
   void SetKeyBindings(const TKeyBindings& bindings) override { Bindings = bindings; }
   // The scancode of the place of each letter, A first: a US keyboard unless

@@ -5,17 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 
-#include "support/Processes.h"
-#include "support/TempDir.h"
+#include "support/GameRun.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string GamePath = VRESK_BIN_DIR "/vresk";
 
 bool WaitForFile(const std::string& path) {
   for (int i = 0; i < 100 && !std::filesystem::is_regular_file(path); ++i) std::this_thread::sleep_for(100ms);
@@ -28,12 +26,9 @@ TEST(GameLevelKeys, F5SavesIntoTheDataFolderF9RefusesACutSaveAndLoadsAWholeOne) 
   TXServer x;
   ASSERT_TRUE(x.Ready());
   TTempDir tmp;
-  std::vector<std::string> env = EnvironmentFor(x.Display);
-  env.push_back("XDG_CONFIG_HOME=" + tmp.File("config"));
-  env.push_back("XDG_DATA_HOME=" + tmp.File("share"));
   const std::string save = tmp.File("share/vresk/saves/quick.vsav");
-  TProcess game({GamePath, "--window", "800x600"}, env, tmp.File("out"), tmp.File("err"));
-  ASSERT_FALSE(WaitForWindow(x, game, "Vresk 3").empty()) << ReadText(tmp.File("err"));
+  std::unique_ptr<TProcess> game = StartGame(x, tmp, {"--window", "800x600"}, {"XDG_DATA_HOME=" + tmp.File("share")});
+  ASSERT_FALSE(WaitForWindow(x, *game, "Vresk 3").empty()) << ReadText(tmp.File("err"));
   std::this_thread::sleep_for(1000ms);
 
   x.Shell("xdotool key F5");
@@ -51,7 +46,7 @@ TEST(GameLevelKeys, F5SavesIntoTheDataFolderF9RefusesACutSaveAndLoadsAWholeOne) 
   std::ofstream(save, std::ios::binary) << whole;
   const std::string before = ReadText(tmp.File("err"));
   x.Shell("xdotool keydown w sleep 0.5 keyup w key F9 sleep 0.3 key F2 sleep 0.3 key Escape");
-  ASSERT_TRUE(game.WaitFor(20s)) << "Escape was not answered";
-  EXPECT_EQ(game.ExitStatus(), 0) << ReadText(tmp.File("err"));
+  ASSERT_TRUE(game->WaitFor(20s)) << "Escape was not answered";
+  EXPECT_EQ(game->ExitStatus(), 0) << ReadText(tmp.File("err"));
   EXPECT_EQ(ReadText(tmp.File("err")), before) << "the whole save was refused";
 }

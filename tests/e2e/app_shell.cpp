@@ -8,21 +8,16 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "support/Processes.h"
-#include "support/TempDir.h"
+#include "support/GameRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-const std::string GamePath = VRESK_BIN_DIR "/vresk";
-
 
 TEST(GameShell, CoversTheScreenAndEscapeEndsItWithStatusZero) {
   ASSERT_TRUE(fs::exists(VRESK_BIN_DIR "/data")) << "the default content pack is not built in " VRESK_BIN_DIR;
@@ -102,16 +97,7 @@ TEST(GameShell, GoingOnAfterTheErrorLeavesAWindowThatStillClosesOnEscape) {
     const std::string dialog = WaitForWindow(x, *game, "Vresk Remake");
     ASSERT_FALSE(dialog.empty()) << "no error dialog " << shown + 1 << "; stderr: " << ReadText(tmp.File("stderr"));
 
-    // The two buttons sit side by side, centred at the bottom: "Go on" left.
-    int width = 0, height = 0;
-    std::istringstream geometry(x.Shell("xdotool getwindowgeometry --shell " + dialog));
-    for (std::string line; std::getline(geometry, line);) {
-      if (line.rfind("WIDTH=", 0) == 0) width = std::stoi(line.substr(6));
-      if (line.rfind("HEIGHT=", 0) == 0) height = std::stoi(line.substr(7));
-    }
-    ASSERT_GT(width, 100);
-    x.Shell("xdotool mousemove --window " + dialog + " " + std::to_string(width / 2 - 45) + " " +
-            std::to_string(height - 28) + " click 1");
+    ASSERT_TRUE(ClickGoOn(x, dialog)) << "the dialog's size is not known";
 
     const auto until = Clock::now() + 5s;
     while (Clock::now() < until && x.WindowNamed("Vresk Remake") == dialog) std::this_thread::sleep_for(50ms);

@@ -38,3 +38,13 @@ public:
   std::string File(const std::string& relative) const { return Path + "/" + relative; }
   std::string Path;
 };
+
+// How many files in dir have names ending in extension (".png"); none in a
+// folder that is not there (yet).
+inline size_t FilesEndingIn(const std::string& dir, const std::string& extension) {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == extension) ++n;
+  return n;
+}

@@ -9,6 +9,16 @@
 namespace {
 class PhysicsTest : public GameTest {};
 
+// The player at the end of a step from (fromX, fromZ) to (toX, toZ), still
+// moving, as the walk leaves it before the physics step.
+void EndOfStep(double fromX, double fromZ, double toX, double toZ) {
+  PlayerX = toX;
+  PlayerZ = toZ;
+  PlayerWalkX = toX - fromX;
+  PlayerWalkZ = toZ - fromZ;
+  IsMoving = true;
+}
+
 TEST_F(PhysicsTest, PlayerIsHeldAtTheReachFromWallFaces) {
   // The wall at Z = 0.2 with the player at Z = 0 gives the hit distance 0.2
   // exactly, with no rounding on either side of the bound.
@@ -141,12 +151,8 @@ TEST_F(PhysicsTest, AStepIsHeldOnTheSideOfTheFacesItWouldPassThrough) {
     GameMap = std::make_unique<TMap>();
     AddBox(-1, 0, -1, 1, 2, 1);
     AddBox(-4, 0, -1, -2, 0.3, 1);
-    PlayerX = c.ToX;
-    PlayerZ = c.ToZ;
+    EndOfStep(c.FromX, c.FromZ, c.ToX, c.ToZ);
     PlayerY = c.FeetY;
-    PlayerWalkX = c.ToX - c.FromX;
-    PlayerWalkZ = c.ToZ - c.FromZ;
-    IsMoving = true;
     PushPlayerFromWalls();
     EXPECT_EQ(IsMoving, !c.Held) << c.What;
     const bool inBlock = std::fabs(PlayerX) < 1 && std::fabs(PlayerZ) < 1;
@@ -202,11 +208,7 @@ TEST_F(PhysicsTest, ASlopeOrARiserTooHighToStepOntoHoldsTheStep) {
       AddQuad(FloorPiece, {0, 0, 0}, {4, 0, 0}, {4, 2, 4}, {0, 2, 4});
       AddFloor(0, -5, 0, 0, 5);
     }
-    PlayerX = c.ToX;
-    PlayerZ = c.ToZ;
-    PlayerWalkX = c.ToX - c.FromX;
-    PlayerWalkZ = c.ToZ - c.FromZ;
-    IsMoving = true;
+    EndOfStep(c.FromX, c.FromZ, c.ToX, c.ToZ);
     UpdatePhysics();
     EXPECT_EQ(IsMoving, !c.Held) << c.What;
     EXPECT_NEAR(PlayerY, c.EndY, 1e-9) << c.What << " at Z " << PlayerZ;

@@ -69,6 +69,13 @@ TEST(SimScript, ErrorsNameTheLineAndTheFault) {
       {"print PlayerX Bogus", "script:1: unknown name 'Bogus'"},
       {"dump now", "script:1: usage: dump"},
       {"shot", "script:1: usage: shot FILE.png"},
+      {"stick middle 0 0", "script:1: unknown side 'middle' (left or right)"},
+      {"stick left 0", "script:1: usage: stick left|right X Y"},
+      {"stick right 32768 0", "script:1: bad number '32768' (-32768 to 32767)"},
+      {"stick left 0 -32769", "script:1: bad number '-32769' (-32768 to 32767)"},
+      {"trigger left -1", "script:1: bad number '-1' (0 to 32767)"},
+      {"button Z down", "script:1: unknown button 'Z'"},
+      {"button start held", "script:1: bad state 'held' (down or up)"},
   };
   for (const TCase& c : cases) EXPECT_EQ(ErrorOf(std::string(c.Script)), c.Message) << c.Script;
 }

@@ -5,6 +5,7 @@
 #include "assets/GLHeaders.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "assets/Startup.h"
 #include "platform/Forms.h"
 #include "platform/ScriptedPlatform.h"
+#include "sim/SimPad.h"
 
 namespace {
 
@@ -57,7 +59,12 @@ public:
 
   void StartGame() {
     ResetGameState();
-    TScriptedPlatform& p = UseScriptedPlatform();
+    // The scripted platform under the script's controller.
+    auto pad = std::make_unique<TSimPadBackend>(std::make_unique<TScriptedPlatform>(), Options.Pad,
+                                                Options.PadDeadZone);
+    Pad = pad.get();
+    TScriptedPlatform& p = pad->Scripted();
+    SetPlatformBackend(std::move(pad));
     Platform = &p;
     p.Tick = Options.StartTick;
     // The counter runs at 10 MHz in step with the tick.
@@ -72,6 +79,9 @@ public:
     p.BeforeSwap = [this] { CaptureBackBuffer(Capture); };
     GraphicsEnabled = Options.Render;
     Shell.QuickSaveFolder = Options.SaveDir;
+    Shell.Options.Pad = Options.Pad;
+    Shell.Options.PadLookSpeed = Options.PadLookSpeed;
+    Shell.Options.PadDeadZone = Options.PadDeadZone;
 
     Application.Title = "Vresk Remake";
     Application.Initialize();
@@ -113,6 +123,12 @@ public:
       if (!Capture.Have) throw std::runtime_error("shot before any frame was drawn");
       WriteShot(Capture, c.File);
       break;
+    case TSimOp::Stick:
+      Pad->SetAxis(static_cast<TPadAxis>(c.A), static_cast<int16_t>(c.B));
+      Pad->SetAxis(static_cast<TPadAxis>(c.A + 1), static_cast<int16_t>(c.C));
+      break;
+    case TSimOp::Trigger: Pad->SetAxis(static_cast<TPadAxis>(c.A), static_cast<int16_t>(c.B)); break;
+    case TSimOp::Button: Pad->SetButton(static_cast<TPadButton>(c.A), c.B != 0); break;
     }
   }
 
@@ -140,6 +156,7 @@ private:
   const TSimOptions& Options;
   std::FILE* Out;
   TScriptedPlatform* Platform = nullptr;
+  TSimPadBackend* Pad = nullptr;
   TCapture Capture;
   int64_t StepUs = 16000;
 };

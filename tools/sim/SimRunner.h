@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameOptions.h"
 #include "platform/KeyBindings.h"
 #include "sim/SimScript.h"
 
@@ -21,6 +22,10 @@ struct TSimOptions {
   std::string SaveDir; // where F5 and F9 keep the quick save; empty: they are off
   bool Sound = false;  // the sound observer and a null mixer run every frame
   bool SoundEvents = false; // and each frame's effects are listed (implies Sound)
+  // The game's controller options (--no-pad, --pad-look-speed, --pad-dead-zone).
+  bool Pad = TGameOptions().Pad;
+  double PadLookSpeed = TGameOptions().PadLookSpeed;
+  double PadDeadZone = TGameOptions().PadDeadZone;
   TKeyBindings Keys = DefaultKeyBindings(); // the keys of the actions
   bool Azerty = false;                      // the keyboard's letters as on AZERTY
 };

@@ -3,12 +3,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
 #include "common/Numbers.h"
 #include "platform/KeyBindings.h"
+#include "platform/Pad.h"
 #include "platform/Platform.h"
 #include "world/DataError.h"
 
@@ -25,11 +27,12 @@ struct TCommandName {
   TSimOp Op;
 };
 const TCommandName Commands[] = {
-    {"step", TSimOp::Step},     {"frame", TSimOp::Frame},       {"wait", TSimOp::Wait},
-    {"down", TSimOp::Down},     {"up", TSimOp::Up},             {"keydown", TSimOp::KeyDown},
-    {"mouse", TSimOp::Mouse},   {"cursor", TSimOp::Cursor},     {"active", TSimOp::Active},
-    {"minimised", TSimOp::Minimised}, {"set", TSimOp::Set},     {"dump", TSimOp::Dump},
-    {"print", TSimOp::Print},   {"shot", TSimOp::Shot},
+    {"step", TSimOp::Step},           {"frame", TSimOp::Frame},   {"wait", TSimOp::Wait},
+    {"down", TSimOp::Down},           {"up", TSimOp::Up},         {"keydown", TSimOp::KeyDown},
+    {"mouse", TSimOp::Mouse},         {"cursor", TSimOp::Cursor}, {"active", TSimOp::Active},
+    {"minimised", TSimOp::Minimised}, {"set", TSimOp::Set},       {"dump", TSimOp::Dump},
+    {"print", TSimOp::Print},         {"shot", TSimOp::Shot},     {"stick", TSimOp::Stick},
+    {"trigger", TSimOp::Trigger},     {"button", TSimOp::Button},
 };
 
 std::vector<std::string> SplitWords(const std::string& line) {
@@ -75,6 +78,22 @@ int64_t Pixels(const std::string& word, int line) {
     throw TSimScriptError(line, "bad number '" + word + "' (pixels, " + std::to_string(-MaxPixels) + " to " +
                                     std::to_string(MaxPixels) + ")");
   return v;
+}
+
+// A controller axis as SDL reports it: sticks -32768 to 32767, triggers 0
+// to 32767.
+int64_t AxisValue(const std::string& word, int64_t lo, int line) {
+  int64_t v = 0;
+  if (!WholeNumber(word, lo, INT16_MAX, v))
+    throw TSimScriptError(line, "bad number '" + word + "' (" + std::to_string(lo) + " to 32767)");
+  return v;
+}
+
+// left or right: the left one's axis, or the right one's.
+int64_t Side(const std::string& word, TPadAxis left, TPadAxis right, int line) {
+  if (word == "left") return static_cast<int64_t>(left);
+  if (word == "right") return static_cast<int64_t>(right);
+  throw TSimScriptError(line, "unknown side '" + word + "' (left or right)");
 }
 
 TSimRef Ref(const std::string& word, int line) {
@@ -142,6 +161,25 @@ TSimCommand ParseLine(const std::vector<std::string>& words, int line) {
     Expect(words, 1, 1, line, "shot FILE.png");
     c.File = words[1];
     break;
+  case TSimOp::Stick:
+    Expect(words, 3, 3, line, "stick left|right X Y");
+    c.A = Side(words[1], TPadAxis::LeftX, TPadAxis::RightX, line);
+    c.B = AxisValue(words[2], INT16_MIN, line);
+    c.C = AxisValue(words[3], INT16_MIN, line);
+    break;
+  case TSimOp::Trigger:
+    Expect(words, 2, 2, line, "trigger left|right V");
+    c.A = Side(words[1], TPadAxis::LeftTrigger, TPadAxis::RightTrigger, line);
+    c.B = AxisValue(words[2], 0, line);
+    break;
+  case TSimOp::Button:
+    Expect(words, 2, 2, line, "button NAME down|up");
+    c.A = SimPadButton(words[1]);
+    if (c.A < 0) throw TSimScriptError(line, "unknown button '" + words[1] + "'");
+    if (words[2] != "down" && words[2] != "up")
+      throw TSimScriptError(line, "bad state '" + words[2] + "' (down or up)");
+    c.B = words[2] == "down";
+    break;
   }
   return c;
 }
@@ -188,6 +226,33 @@ int SimKeyCode(const std::string& name) {
   std::vector<int> keys;
   std::string error;
   if (ParseKeyList(name, keys, error) && keys.size() == 1) return keys[0];
+  return -1;
+}
+
+int SimPadButton(const std::string& name) {
+  struct TButton {
+    const char* Name;
+    TPadButton Button;
+  };
+  static const TButton Buttons[] = {{"A", PadA},
+                                    {"B", PadB},
+                                    {"X", PadX},
+                                    {"Y", PadY},
+                                    {"BACK", PadBack},
+                                    {"GUIDE", PadGuide},
+                                    {"START", PadStart},
+                                    {"LEFTSTICK", PadLeftStick},
+                                    {"RIGHTSTICK", PadRightStick},
+                                    {"LEFTSHOULDER", PadLeftShoulder},
+                                    {"RIGHTSHOULDER", PadRightShoulder},
+                                    {"UP", PadUp},
+                                    {"DOWN", PadDown},
+                                    {"LEFT", PadLeft},
+                                    {"RIGHT", PadRight}};
+  std::string upper = name;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const TButton& b : Buttons)
+    if (upper == b.Name) return b.Button;
   return -1;
 }
 

@@ -13,6 +13,7 @@
 #include "common/Numbers.h"
 #include "platform/ExePath.h"
 #include "platform/Win32.h"
+#include "platform/WindowLimits.h"
 #include "sim/DemoRun.h"
 #include "sim/SimRunner.h"
 #include "sim/SimSound.h"
@@ -23,11 +24,17 @@ namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR]\n"
-    "                 [--settings FILE] [--layout us|azerty] [SOUND] SCRIPT\n"
+    "                 [--settings FILE] [--layout us|azerty] [SOUND] [PAD] SCRIPT\n"
     "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
     "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
-    "SCRIPT may be - for standard input. --settings takes the key bindings (bind-ACTION and keys\n"
-    "lines) of a settings file; --layout says which letter each place of the keyboard writes.\n";
+    "PAD: --no-pad, --pad-look-speed DEG, --pad-dead-zone F: the game's controller options.\n"
+    "--settings takes the key bindings (bind-ACTION and keys lines) of a settings file; --layout\n"
+    "says which letter each place of the keyboard writes.\n"
+    "SCRIPT may be - for standard input. Besides the keys and the mouse, it drives a game controller:\n"
+    "  stick left|right X Y    a stick's position, -32768 to 32767 each way, right and down positive\n"
+    "  trigger left|right V    a trigger's travel, 0 to 32767\n"
+    "  button NAME down|up     A B X Y BACK GUIDE START LEFTSTICK RIGHTSTICK LEFTSHOULDER\n"
+    "                          RIGHTSHOULDER UP DOWN LEFT RIGHT\n";
 
 int UsageError(const std::string& what) { return UsageFailure("vresk-sim", Usage, what); }
 
@@ -52,9 +59,11 @@ int main(int argc, char** argv) {
   std::vector<TArgItem> items;
   std::string error;
   const std::vector<TToolOption> known = {
-      {"--data", true},  {"--seed", true},     {"--screen", true},   {"--start-tick", true}, {"--demo", true},
-      {"--shots", true}, {"--save-dir", true}, {"--render", false},  {"--sound", false},     {"--sound-events", false},
-      {"--help", false}, {"-h", false},        {"--settings", true}, {"--layout", true}};
+      {"--data", true},    {"--seed", true},           {"--screen", true},       {"--start-tick", true},
+      {"--demo", true},    {"--shots", true},          {"--save-dir", true},     {"--render", false},
+      {"--sound", false},  {"--sound-events", false},  {"--help", false},        {"-h", false},
+      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true},
+      {"--settings", true}, {"--layout", true}};
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
@@ -76,8 +85,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--screen") {
       size_t x = value.find('x');
       int64_t w = 0, h = 0;
-      if (x == std::string::npos || !ParseWhole(value.substr(0, x), 1, 16384, w) ||
-          !ParseWhole(value.substr(x + 1), 1, 16384, h))
+      if (x == std::string::npos || !ParseWhole(value.substr(0, x), 1, MaxWindowSide, w) ||
+          !ParseWhole(value.substr(x + 1), 1, MaxWindowSide, h))
         return UsageError("bad --screen '" + value + "' (WxH, e.g. 1920x1080)");
       options.ScreenWidth = static_cast<int32_t>(w);
       options.ScreenHeight = static_cast<int32_t>(h);
@@ -102,6 +111,20 @@ int main(int argc, char** argv) {
       options.Render = true;
     } else if (arg == "--sound" || arg == "--sound-events") {
       (arg == "--sound" ? options.Sound : options.SoundEvents) = true;
+    } else if (arg == "--no-pad") {
+      options.Pad = false;
+    } else if (arg == "--pad-look-speed" || arg == "--pad-dead-zone") {
+      // The game's own reading of them: the same ranges and messages.
+      TGameOptions game;
+      try {
+        ParseCommandLine({"vresk-sim", arg, value}, game);
+      } catch (const TOptionError& e) {
+        return UsageError(e.what());
+      }
+      if (arg == "--pad-look-speed")
+        options.PadLookSpeed = game.PadLookSpeed;
+      else
+        options.PadDeadZone = game.PadDeadZone;
     } else {
       std::fputs(Usage, stdout);
       return 0;
