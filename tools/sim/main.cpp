@@ -59,11 +59,11 @@ int main(int argc, char** argv) {
   std::vector<TArgItem> items;
   std::string error;
   const std::vector<TToolOption> known = {
-      {"--data", true},    {"--seed", true},           {"--screen", true},       {"--start-tick", true},
-      {"--demo", true},    {"--shots", true},          {"--save-dir", true},     {"--render", false},
-      {"--sound", false},  {"--sound-events", false},  {"--help", false},        {"-h", false},
-      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true},
-      {"--settings", true}, {"--layout", true}};
+      {"--data", true},    {"--seed", true},           {"--screen", true},        {"--start-tick", true},
+      {"--demo", true},    {"--shots", true},          {"--save-dir", true},      {"--render", false},
+      {"--sound", false},  {"--sound-events", false},  {"--help", false},         {"-h", false},
+      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true}, {"--settings", true},
+      {"--layout", true}};
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
