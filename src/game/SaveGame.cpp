@@ -209,14 +209,6 @@ void ReadNumber(TByteReader& r, size_t index, const char* name, T& out) {
   out = ReadValue<T>(r, name);
 }
 
-TGLVectord3 ReadVector(TByteReader& r, const char* field) {
-  TGLVectord3 v;
-  v.X = r.ReadDouble(field);
-  v.Y = r.ReadDouble(field);
-  v.Z = r.ReadDouble(field);
-  return v;
-}
-
 TMultiOb ReadEntity(TByteReader& r) {
   TMultiOb e;
   e.Kind = r.ReadInt32("Kind");
@@ -224,9 +216,9 @@ TMultiOb ReadEntity(TByteReader& r) {
   e.AnimStart = r.ReadInt32("AnimStart");
   e.State = r.ReadInt32("State");
   e.AnimLength = r.ReadInt32("AnimLength");
-  e.Position = ReadVector(r, "Position");
-  e.Rotation = ReadVector(r, "Rotation");
-  e.Scale = ReadVector(r, "Scale");
+  e.Position = ReadVector3(r, "Position");
+  e.Rotation = ReadVector3(r, "Rotation");
+  e.Scale = ReadVector3(r, "Scale");
   e.FloorIndex = r.ReadInt32("FloorIndex");
   e.FallStart = r.ReadInt32("FallStart");
   e.Health = r.ReadInt32("Health");

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "world/Types.h"
+
 // File images are little-endian; on such hosts records are copied as they
 // lie, elsewhere they are decoded field by field.
 constexpr bool HostIsLittleEndian = std::endian::native == std::endian::little;
@@ -97,3 +99,12 @@ private:
   const char* ContextName = nullptr;
   size_t ContextIndex = 0;
 };
+
+// Three doubles, x then y then z, each checked as the field named.
+inline TGLVectord3 ReadVector3(TByteReader& r, const char* field) {
+  TGLVectord3 v;
+  v.X = r.ReadDouble(field);
+  v.Y = r.ReadDouble(field);
+  v.Z = r.ReadDouble(field);
+  return v;
+}

@@ -18,14 +18,6 @@ namespace {
 constexpr size_t MinPieceBytes = 4 + 24 + 4 + 4 + 4 + 4;
 constexpr size_t EntityBytes = 76;
 
-TGLVectord3 ReadVector3(TByteReader& r, const char* field) {
-  TGLVectord3 v;
-  v.X = r.ReadDouble(field);
-  v.Y = r.ReadDouble(field);
-  v.Z = r.ReadDouble(field);
-  return v;
-}
-
 void ReadEntities(TByteReader& r, const char* countField, const char* name,
                   std::vector<std::unique_ptr<TMultiOb>>& list) {
   r.SetContext("");

@@ -40,14 +40,6 @@ std::string WindowsPath(const std::string& path) {
   return w;
 }
 
-size_t PicturesIn(const std::string& dir) {
-  size_t n = 0;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".png") ++n;
-  return n;
-}
-
 std::string FromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -248,7 +240,7 @@ TEST_F(WineGame, DataAndDemoNamedOutsideAsciiWorkAndF12WritesIntoTheProfile) {
     size_t n = 0;
     std::error_code ec;
     for (const auto& user : fs::directory_iterator(std::string(prefix) + "/drive_c/users", ec))
-      n += PicturesIn((user.path() / "AppData/Roaming/vresk").string());
+      n += FilesEndingIn((user.path() / "AppData/Roaming/vresk").string(), ".png");
     return n;
   };
   const size_t before = shotsIn();
