@@ -7,7 +7,9 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "platform/KeyBindings.h"
 #include "render/ViewSettings.h"
 
 enum class TRunMode { Play, Record, PlayDemo, TimeDemo };
@@ -25,6 +27,11 @@ struct TGameOptions {
   bool Pad = true;            // the game controller is read
   double PadLookSpeed = 150;  // degrees a second at the right stick's full deflection
   double PadDeadZone = 0.25;  // fraction of a stick's travel that counts as rest
+
+  // The keys of the actions (platform/KeyBindings.h) as given, by TAction;
+  // empty: the default, by letter or, with PlaceKeys, by place.
+  std::array<std::vector<int>, ActionCount> BoundKeys;
+  bool PlaceKeys = false;
 
   // The picture: aiming point, field of view, brightness, render scale, HUD
   // scale (render/ViewSettings.h).

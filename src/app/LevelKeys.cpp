@@ -18,9 +18,10 @@
 #include "sound/Sound.h"
 #include "state/GameState.h"
 
-int RestartKey = 0x71;   // F2
-int QuickSaveKey = 0x74; // F5
-int QuickLoadKey = 0x78; // F9
+// The codes of the actions (platform/KeyBindings.h), whatever keys they are on.
+int RestartKey = VK_F2;
+int QuickSaveKey = VK_F5;
+int QuickLoadKey = VK_F9;
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 #include <string>
 
-// Virtual-key codes: F2, F5 and F9 unless changed.
+// The codes of the restart, quick save and quick load actions
+// (platform/KeyBindings.h): F2, F5 and F9, whatever keys they are bound to.
 extern int RestartKey;
 extern int QuickSaveKey;
 extern int QuickLoadKey;

@@ -5,6 +5,8 @@
 #include "app/OptionTable.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstdio>
 
 #include "platform/WindowLimits.h"
@@ -33,7 +35,54 @@ std::string ExactText(double value) {
   return text;
 }
 
-const std::vector<TOptionRow> Rows = {
+template <size_t Action>
+void SetKeys(O& o, const V& v) {
+  o.BoundKeys[Action] = v.Keys;
+}
+
+template <size_t... Action>
+constexpr std::array<void (*)(O&, const V&), ActionCount> KeySetters(std::index_sequence<Action...>) {
+  return {&SetKeys<Action>...};
+}
+
+// The key rows, after the controller's: the choice of default keys, then a
+// bind-ACTION row for each action of the binding table. A demo carries none
+// of them: it records actions, not keys (platform/KeyBindings.h).
+std::vector<TOptionRow> WithKeyRows(std::vector<TOptionRow> rows) {
+  // The rows keep pointers into these for the life of the program.
+  static std::vector<std::string> names, defaults;
+  names.reserve(ActionCount);
+  defaults.reserve(ActionCount);
+  static const auto setters = KeySetters(std::make_index_sequence<ActionCount>());
+  std::vector<TOptionRow> keys = {
+      {.Name = "keys",
+       .Key = "keys",
+       .Type = T::Choice,
+       .Argument = "WAY",
+       .Words = "letters|positions",
+       .Expected = "letters or positions",
+       .Default = "`letters`",
+       .Help = "default keys by letter (default) or by their places on a US keyboard: positions",
+       .Set = [](O& o, const V& v) { o.PlaceKeys = v.Choice == 1; }}};
+  for (size_t i = 0; i < ActionCount; ++i) {
+    names.push_back("bind-" + std::string(Actions()[i].Name));
+    defaults.push_back(KeyListText(Actions()[i].Letters));
+    keys.push_back({.Name = names.back().c_str(),
+                    .Key = names.back().c_str(),
+                    .Type = T::Keys,
+                    .Argument = "KEY...",
+                    .Expected = "key names or scancode:N",
+                    .Default = defaults.back().c_str(),
+                    .Help = nullptr,
+                    .Set = setters[i]});
+  }
+  const auto after = std::find_if(rows.begin(), rows.end(),
+                                  [](const TOptionRow& row) { return std::string(row.Name) == "pad-dead-zone"; });
+  rows.insert(after + 1, keys.begin(), keys.end());
+  return rows;
+}
+
+const std::vector<TOptionRow> Rows = WithKeyRows({
     {.Name = "window",
      .Key = "window",
      .Type = T::Size,
@@ -330,7 +379,7 @@ const std::vector<TOptionRow> Rows = {
          }},
     {.Name = "help", .Key = "", .Type = T::Answer, .Set = [](O& o, const V& v) { o.Help = v.Truth; }},
     {.Name = "version", .Key = "", .Type = T::Answer, .Set = [](O& o, const V& v) { o.Version = v.Truth; }},
-};
+});
 
 } // namespace
 

@@ -21,6 +21,7 @@ enum class TOptionType {
   Choice, // one of the words of Argument ("warp|relative"); its place is the value
   Colour, // six hex digits RRGGBB (no '#': it starts a comment in the settings file)
   Text,   // any text but an empty one
+  Keys,   // the keys of an action (platform/KeyBindings.h): names or scancode:N
   Demo,   // FILE, on the command line only: what the run does with a demo (one at most)
   Answer, // alone, on the command line only: the program answers instead of playing,
           // before the settings file is read (--help, --version)
@@ -37,6 +38,7 @@ struct TOptionValue {
   size_t Choice = 0;
   uint8_t Colour[3] = {0, 0, 0};
   std::string Text;
+  std::vector<int> Keys;
 };
 
 struct TOptionRow {

@@ -113,7 +113,10 @@ bool ReadValue(const TOptionRow& row, const std::string& text, TOptionValue& v) 
 void ApplyOption(const TOptionRow& row, const std::string& name, const std::string& value, const std::string& where,
                  TGameOptions& o) {
   TOptionValue v;
-  if (!ReadValue(row, value, v))
+  std::string wrong;
+  if (row.Type == TOptionType::Keys && !ParseKeyList(value, v.Keys, wrong))
+    throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + name + ": " + Printable(wrong));
+  if (row.Type != TOptionType::Keys && !ReadValue(row, value, v))
     throw TOptionError(where + ": bad value '" + Printable(value) + "' for " + name + " (" + row.Expected + ")");
   row.Set(o, v);
   // Where each value came from, so that a later error blames the right place.
@@ -255,13 +258,22 @@ void ParseCommandLine(const std::vector<std::string>& args, TGameOptions& o) {
   }
 }
 
-// The keys, between the options and the settings file.
-const char* const KeysUsage = "Keys: the mouse looks; W, A, S, D walk; Shift runs; Space jumps; the left\n"
-                              "  button fires; P or Pause pauses; F2 (or Enter once dead) restarts; F5 quick\n"
-                              "  save; F9 quick load; F12 screenshot; F11 frame counter; Alt+Enter window or\n"
-                              "  screen cover; Escape quits.\n"
-                              "Game controller: the left stick or the d-pad walks, the right stick looks,\n"
-                              "  the right trigger fires, the left trigger runs, A jumps, Start pauses.\n";
+// The keys, between the options and the settings file: the binding table's
+// actions with their default keys, then the keys that cannot be bound.
+std::string KeysUsage() {
+  std::string text = "Keys (change them with --bind-ACTION KEY... or bind-ACTION = KEY...: key names\n"
+                     "  such as W, Space, Shift, F5, Pause, mouse1, or scancode:N for a key's place):\n";
+  for (const TActionInfo& action : Actions()) {
+    std::string line = "  " + std::string(action.Name);
+    line.resize(std::max<size_t>(line.size() + 1, 17), ' ');
+    line += KeyListText(action.Letters);
+    line.resize(std::max<size_t>(line.size() + 1, 28), ' ');
+    text += line + action.Help + "\n";
+  }
+  return text + "  The mouse looks; Alt+Enter switches window and screen cover; Escape quits.\n"
+                "Game controller: the left stick or the d-pad walks, the right stick looks,\n"
+                "  the right trigger fires, the left trigger runs, A jumps, Start pauses.\n";
+}
 
 std::string OptionsUsage() {
   const std::vector<TOptionRow>& rows = OptionTable();
@@ -281,7 +293,7 @@ std::string OptionsUsage() {
     }
     text += line + "\n";
   }
-  return text + KeysUsage + OptionsUsageEnd;
+  return text + KeysUsage() + OptionsUsageEnd;
 }
 
 void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options) {
@@ -296,4 +308,23 @@ std::string DemoSettingsText(const TGameOptions& o) {
     if (!value.empty()) text += std::string(row.Key) + " = " + value + "\n";
   }
   return text;
+}
+
+TKeyBindings KeyBindingsOf(const TGameOptions& options) {
+  TKeyBindings bindings = DefaultKeyBindings(options.PlaceKeys);
+  for (size_t i = 0; i < ActionCount; ++i)
+    if (!options.BoundKeys[i].empty()) bindings.Keys[i] = options.BoundKeys[i];
+  size_t first = 0, second = 0;
+  int key = 0;
+  if (!FindSharedKey(bindings, first, second, key)) return bindings;
+  // Blame a binding that was given; when both were, the second.
+  const auto keyOf = [](size_t action) { return "bind-" + std::string(Actions()[action].Name); };
+  const bool secondGiven = !options.BoundKeys[second].empty();
+  const size_t blamed = secondGiven ? second : first, other = secondGiven ? first : second;
+  const std::string source = OptionSource(options, keyOf(blamed), KeyListText(bindings.Keys[blamed]));
+  const std::string otherText = options.BoundKeys[other].empty()
+                                    ? "by default; bind " + std::string(Actions()[other].Name) + " to another key"
+                                    : OptionSource(options, keyOf(other), KeyListText(bindings.Keys[other]));
+  throw TOptionError(source + ": " + KeyName(key) + " is the key of " + Actions()[other].Name + " as well (" +
+                     otherText + ")");
 }

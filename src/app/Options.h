@@ -48,3 +48,8 @@ std::string DemoSettingsText(const TGameOptions& options);
 // go back to their defaults first: a demo recorded before they existed was
 // recorded with the defaults, and carries none of them.
 void ReadDemoSettings(const std::string& text, const std::string& fileName, TGameOptions& options);
+
+// The keys of the actions: the bindings given over the defaults (by letter,
+// or by place with `keys = positions`). Two actions with a key in common are
+// an error naming the binding given and the other action.
+TKeyBindings KeyBindingsOf(const TGameOptions& options);

@@ -7,7 +7,9 @@
 // a demo records and replays a pause as any other key.
 #pragma once
 
-// Virtual-key codes of the two pause keys: P and Pause unless changed.
+// The codes of the pause action (platform/KeyBindings.h): a key bound to it
+// arrives as Pause's code; P's is the action too, as demos recorded before
+// the bindings hold it.
 extern int PauseKey;
 extern int PauseKeyOther;
 

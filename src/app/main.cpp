@@ -93,6 +93,7 @@ TGameOptions ReadOptions(const std::vector<std::string>& given) {
   TGameOptions options;
   try {
     ReadSettingsFile(SettingsFilePath(), options);
+    KeyBindingsOf(options); // two actions on one key is the file's fault
   } catch (const TOptionError& e) {
     // Going on starts the game as if there were no settings file.
     if (!ReportSettingsError(e.what())) throw TExit{2, ""};
@@ -100,6 +101,7 @@ TGameOptions ReadOptions(const std::vector<std::string>& given) {
   }
   try {
     ParseCommandLine(args, options);
+    KeyBindingsOf(options);
   } catch (const TOptionError& e) {
     throw TExit{2, e.what()};
   }
@@ -189,6 +191,9 @@ void StartGame(TRun& run, int argc, char** argv) {
   // A demo's player answers for the controller as for the keys and leaves a
   // real one alone.
   PlatformBackend().SetPad(run.Options.Pad, run.Options.PadDeadZone);
+  // The player's keys, below a demo's recorder or player: a demo holds the
+  // actions they stand for.
+  PlatformBackend().SetKeyBindings(KeyBindingsOf(run.Options));
   Application.Title = "Vresk Remake";
   Application.Initialize(argc, argv);
   const bool found = !run.Options.DataDir.empty() || !run.Search.Found.empty();

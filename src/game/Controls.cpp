@@ -32,6 +32,8 @@ void MoveAlong(double& speed, bool held, double dx, double dz, double step) {
 }
 } // namespace
 
+// The keys are read by their actions' codes (platform/KeyBindings.h): VK_W
+// is forward, whichever key the player bound it to.
 void WalkPlayer() {
   IsMoving = false;
   bool heldLeft = false, heldRight = false, heldForward = false, heldBack = false;

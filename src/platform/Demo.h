@@ -96,6 +96,7 @@ public:
   bool KeyHeld(int vk) override { return Inner->KeyHeld(vk); }
   void SetPad(bool on, double deadZone) override { Inner->SetPad(on, deadZone); }
   TPoint PadLook() override { return Inner->PadLook(); }
+  void SetKeyBindings(const TKeyBindings& bindings) override { Inner->SetKeyBindings(bindings); }
   TPoint CursorPos() override { return Inner->CursorPos(); }
   void SetCursorPos(int32_t x, int32_t y) override { Inner->SetCursorPos(x, y); }
   void SetCursorVisible(bool visible) override { Inner->SetCursorVisible(visible); }

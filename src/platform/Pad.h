@@ -2,8 +2,10 @@
 // left stick or the d-pad for W, A, S, D; the left trigger or a click of the
 // left stick for Shift; the right trigger or the right shoulder for the fire
 // button; A for Space; Start for Pause), and its right stick is read for
-// looking. The SDL backend keeps the state from the controller's events;
-// these functions, free of SDL, say what it means.
+// looking. It holds the codes of the actions (platform/KeyBindings.h), so
+// it drives the same actions whatever keys the player bound them to. The
+// SDL backend keeps the state from the controller's events; these
+// functions, free of SDL, say what it means.
 #pragma once
 
 #include <array>

@@ -12,13 +12,40 @@
 
 #include "platform/Audio.h"
 
-// Virtual-key codes of the keys the game reads.
+// Key codes. Below 0x100, virtual-key codes: a key by what it writes (its
+// letter, whatever the layout) and the mouse's buttons. The game reads its
+// actions by the codes of their default keys (platform/KeyBindings.h: VK_W
+// is "forward", whichever key the player bound to it), so that a demo holds
+// actions, not keys. From PhysicalKeyBase on, a key by its place on the
+// keyboard: PhysicalKeyBase + its SDL scancode number.
 enum : int {
   VK_LBUTTON = 1,
+  VK_RBUTTON = 2,
+  VK_MBUTTON = 4,
+  VK_XBUTTON1 = 5,
+  VK_XBUTTON2 = 6,
+  VK_BACK = 8,
+  VK_TAB = 9,
   VK_RETURN = 13,
   VK_SHIFT = 16,
+  VK_CONTROL = 17,
   VK_PAUSE = 19,
+  VK_CAPITAL = 20,
   VK_MENU = 18, // Alt
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_INSERT = 45,
+  VK_DELETE = 46,
+  VK_F1 = 0x70,
+  VK_F2 = 0x71,
+  VK_F5 = 0x74,
+  VK_F9 = 0x78,
   VK_F11 = 0x7A,
   VK_F12 = 0x7B,
   VK_ESCAPE = 27,
@@ -29,6 +56,13 @@ enum : int {
   VK_S = 83,
   VK_W = 87,
 };
+// Physical keys: PhysicalKeyBase + scancode, for scancodes below ScancodeCount.
+constexpr int PhysicalKeyBase = 0x100;
+constexpr int ScancodeCount = 512;
+constexpr int PhysicalKey(int scancode) { return PhysicalKeyBase + scancode; }
+constexpr bool IsPhysicalKey(int code) { return code >= PhysicalKeyBase && code < PhysicalKeyBase + ScancodeCount; }
+
+struct TKeyBindings;
 
 struct TPoint {
   int32_t X = 0;
@@ -77,6 +111,12 @@ public:
   // stick. {0, 0} without one. Only the SDL backend has controllers.
   virtual void SetPad(bool, double) {}
   virtual TPoint PadLook() { return {}; }
+
+  // The keys bound to the game's actions (platform/KeyBindings.h): from then
+  // on KeyHeld answers an action's code for the keys bound to it, and a key
+  // bound to an action arrives as a key-down of the action's code. Backends
+  // without a keyboard of their own ignore it.
+  virtual void SetKeyBindings(const TKeyBindings&) {}
 
   // Cursor in screen pixels.
   virtual TPoint CursorPos() = 0;

@@ -26,6 +26,34 @@ void TScriptedPlatform::Hold(int vk, bool held) {
     HeldKeys.erase(vk);
 }
 
+std::array<int, 26> TScriptedPlatform::UsLetterPlaces() {
+  std::array<int, 26> places{};
+  for (int i = 0; i < 26; ++i) places[static_cast<size_t>(i)] = 4 + i; // SDL_SCANCODE_A on
+  return places;
+}
+
+void TScriptedPlatform::UseAzertyLayout() {
+  LetterPlaces = UsLetterPlaces();
+  auto swap = [&](char a, char b) {
+    std::swap(LetterPlaces[static_cast<size_t>(a - 'A')], LetterPlaces[static_cast<size_t>(b - 'A')]);
+  };
+  swap('A', 'Q');
+  swap('Z', 'W');
+  LetterPlaces['M' - 'A'] = 51; // where the US semicolon is
+}
+
+bool TScriptedPlatform::RawKeyHeld(int key) const {
+  if (HeldKeys.count(key) != 0 || (key == VK_LBUTTON && ClickLatched)) return true;
+  if (key >= 'A' && key <= 'Z') return HeldKeys.count(PhysicalKey(LetterPlaces[static_cast<size_t>(key - 'A')])) != 0;
+  for (size_t i = 0; i < LetterPlaces.size(); ++i)
+    if (key == PhysicalKey(LetterPlaces[i]) && HeldKeys.count('A' + static_cast<int>(i)) != 0) return true;
+  return false;
+}
+
+bool TScriptedPlatform::KeyHeld(int vk) {
+  return BoundKeyHeld(Bindings, vk, [this](int key) { return RawKeyHeld(key); });
+}
+
 bool TScriptedPlatform::CreateMainWindow(const TWindowDesc& desc, std::string& error) {
   Window = desc.Bounds;
   if (!WithGL) return true;
@@ -69,9 +97,27 @@ void TScriptedPlatform::PumpEvents(bool wait, const TWindowEvents& sink) {
   ClickLatched = ClickPending;
   ClickPending = false;
   while (!PendingKeyDowns.empty()) {
-    int vk = PendingKeyDowns.front();
+    const int key = PendingKeyDowns.front();
     PendingKeyDowns.pop_front();
-    if (sink.KeyDown) sink.KeyDown(vk);
+    if (key < 0) {
+      if (sink.KeyDown) sink.KeyDown(-key);
+      continue;
+    }
+    // The key by what it writes and by its place, as the real keyboard
+    // tells both.
+    int vk = key, place = 0;
+    if (IsPhysicalKey(key)) {
+      vk = 0;
+      for (size_t i = 0; i < LetterPlaces.size(); ++i)
+        if (key == PhysicalKey(LetterPlaces[i])) vk = 'A' + static_cast<int>(i);
+      place = key;
+    } else if (key >= 'A' && key <= 'Z') {
+      place = PhysicalKey(LetterPlaces[static_cast<size_t>(key - 'A')]);
+    }
+    const bool mouse = key == VK_LBUTTON || key == VK_RBUTTON || key == VK_MBUTTON || key == VK_XBUTTON1 ||
+                       key == VK_XBUTTON2;
+    const int code = mouse ? MouseDownCode(Bindings, key) : KeyDownCode(Bindings, vk, place);
+    if (sink.KeyDown && (code != 0 || !mouse)) sink.KeyDown(code);
   }
   if (CloseRequested && sink.CloseRequested) {
     CloseRequested = false;

@@ -4,9 +4,11 @@
 // Optionally a GL context for rendering without a visible window.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <set>
 
+#include "platform/KeyBindings.h"
 #include "platform/Platform.h"
 
 class TScriptedPlatform : public TPlatformBackend {
@@ -19,10 +21,24 @@ public:
   void AdvanceMs(uint32_t ms);
   void AdvanceMicroseconds(int64_t us); // tick follows whole milliseconds
 
+  // Keys held and pressed, by key code: by what they write (VK_W) or by
+  // their place (PhysicalKey(26)); Layout says which letter each place
+  // writes. The key bindings turn them into the actions the game reads, as
+  // on the real keyboard.
   std::set<int> HeldKeys;
   std::deque<int> PendingKeyDowns;
   void Hold(int vk, bool held);
   void QueueKeyDown(int vk) { PendingKeyDowns.push_back(vk); }
+  // A key-down of an action's own code, delivered as it is whatever the
+  // bindings, as the game controller's presses are (kept negated in the queue).
+  void QueueActionKeyDown(int code) { PendingKeyDowns.push_back(-code); }
+  TKeyBindings Bindings = DefaultKeyBindings();
+  void SetKeyBindings(const TKeyBindings& bindings) override { Bindings = bindings; }
+  // The scancode of the place of each letter, A first: a US keyboard unless
+  // changed (UseAzertyLayout).
+  std::array<int, 26> LetterPlaces = UsLetterPlaces();
+  static std::array<int, 26> UsLetterPlaces();
+  void UseAzertyLayout();
 
   TPoint Cursor;
   bool CursorVisible = true;
@@ -58,7 +74,7 @@ public:
   int64_t CounterFrequency() override { return Frequency; }
   // A left press made since the previous PumpEvents counts as held in the
   // next frame even when it was released again, as in the SDL backend.
-  bool KeyHeld(int vk) override { return HeldKeys.count(vk) != 0 || (vk == VK_LBUTTON && ClickLatched); }
+  bool KeyHeld(int vk) override;
   TPoint CursorPos() override { return Cursor; }
   TPoint PadLook() override {
     ++PadLookReads;
@@ -93,6 +109,9 @@ public:
   ~TScriptedPlatform() override;
 
 private:
+  // A key code held by itself or by the other name of the same key (a
+  // letter and its place).
+  bool RawKeyHeld(int key) const;
   bool ClickPending = false; // pressed since the last PumpEvents
   bool ClickLatched = false; // pressed before the latest PumpEvents
   void* GLWindow = nullptr; // owned through the SDL helpers in SdlGL.cpp

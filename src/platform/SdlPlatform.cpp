@@ -12,8 +12,10 @@
 
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <string>
 
+#include "platform/KeyBindings.h"
 #include "platform/Pad.h"
 #include "platform/SdlGL.h"
 #include "platform/Win32.h"
@@ -52,6 +54,37 @@ int VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
+// The SDL key of a virtual-key code that stands for one key (the inverse of
+// VirtualKeyOf); SDLK_UNKNOWN for the others.
+SDL_Keycode KeycodeOfVirtualKey(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return SDLK_a + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return SDLK_0 + (vk - '0');
+  if (vk >= 0x70 && vk < 0x70 + 12) return SDLK_F1 + (vk - 0x70);
+  switch (vk) {
+  case VK_BACK: return SDLK_BACKSPACE;
+  case VK_TAB: return SDLK_TAB;
+  case VK_PAUSE: return SDLK_PAUSE;
+  case VK_CAPITAL: return SDLK_CAPSLOCK;
+  case VK_ESCAPE: return SDLK_ESCAPE;
+  case VK_SPACE: return SDLK_SPACE;
+  case VK_PRIOR: return SDLK_PAGEUP;
+  case VK_NEXT: return SDLK_PAGEDOWN;
+  case VK_END: return SDLK_END;
+  case VK_HOME: return SDLK_HOME;
+  case VK_LEFT: return SDLK_LEFT;
+  case VK_UP: return SDLK_UP;
+  case VK_RIGHT: return SDLK_RIGHT;
+  case VK_DOWN: return SDLK_DOWN;
+  case VK_INSERT: return SDLK_INSERT;
+  case VK_DELETE: return SDLK_DELETE;
+  default: return SDLK_UNKNOWN;
+  }
+}
+
+// The mouse's buttons in SDL's numbering (1 left, 2 middle, 3 right, 4 and 5
+// the side ones) as key codes.
+constexpr int MouseButtonKeys[] = {VK_LBUTTON, VK_MBUTTON, VK_RBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+
 class TSdlPlatform : public TPlatformBackend {
 public:
   // The window, its context and SDL end with the process. Tearing them down
@@ -78,7 +111,14 @@ public:
   int64_t CounterFrequency() override { return static_cast<int64_t>(SDL_GetPerformanceFrequency()); }
 
   // Keys by virtual-key code, from the keyboard or the game controller.
-  bool KeyHeld(int vk) override { return KeyboardHeld(vk) || (Pad && PadHoldsKey(PadNow, vk, PadDeadZone)); }
+  // An action's code is held while one of its keys is (the pad holds the
+  // actions' codes itself, whatever the keys).
+  bool KeyHeld(int vk) override {
+    return BoundKeyHeld(Bindings, vk, [this](int key) { return KeyboardHeld(key); }) ||
+           (Pad && PadHoldsKey(PadNow, vk, PadDeadZone));
+  }
+
+  void SetKeyBindings(const TKeyBindings& bindings) override { Bindings = bindings; }
 
   void SetPad(bool on, double deadZone) override {
     PadDeadZone = deadZone;
@@ -103,7 +143,7 @@ public:
     // A click that began and ended within one turn of the event queue still
     // counts as held in the frame after it: the button is polled once per
     // frame, and at a low frame rate most clicks are shorter than a frame.
-    case VK_LBUTTON: return LeftButton || ClickedThisPump;
+    case VK_LBUTTON: return Button[0] || ClickedThisPump[0];
     case VK_SHIFT: return Held[SDL_SCANCODE_LSHIFT] || Held[SDL_SCANCODE_RSHIFT];
     case VK_ESCAPE: return Held[SDL_SCANCODE_ESCAPE];
     case VK_SPACE: return Held[SDL_SCANCODE_SPACE];
@@ -112,10 +152,19 @@ public:
     case VK_PAUSE: return Held[SDL_SCANCODE_PAUSE];
     default: break;
     }
+    if (IsPhysicalKey(vk)) return Held[static_cast<size_t>(vk - PhysicalKeyBase)];
+    for (size_t b = 1; b < std::size(MouseButtonKeys); ++b)
+      if (vk == MouseButtonKeys[b]) return Button[b] || ClickedThisPump[b];
+    if (vk == VK_CONTROL) return Held[SDL_SCANCODE_LCTRL] || Held[SDL_SCANCODE_RCTRL];
     if (vk >= 'A' && vk <= 'Z') {
       SDL_Scancode sc = SDL_GetScancodeFromKey(SDLK_a + (vk - 'A'));
       if (sc == SDL_SCANCODE_UNKNOWN) sc = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'));
       return Held[sc];
+    }
+    // Any other key by what it writes, wherever the layout puts it.
+    if (const SDL_Keycode key = KeycodeOfVirtualKey(vk); key != SDLK_UNKNOWN) {
+      const SDL_Scancode sc = SDL_GetScancodeFromKey(key);
+      return sc != SDL_SCANCODE_UNKNOWN && Held[sc];
     }
     return false;
   }
@@ -303,7 +352,7 @@ public:
 
   void PumpEvents(bool wait, const TWindowEvents& sink) override {
     if (!VideoReady()) return;
-    ClickedThisPump = false;
+    ClickedThisPump.fill(false);
     SDL_Event e;
     if (wait) {
       if (SDL_WaitEvent(&e)) Handle(e, sink);
@@ -395,18 +444,25 @@ private:
     case SDL_KEYDOWN:
       Held[e.key.keysym.scancode] = true;
       KeyDownIsRepeat = e.key.repeat != 0;
-      if (sink.KeyDown) sink.KeyDown(VirtualKeyOf(e.key.keysym.sym));
+      if (sink.KeyDown)
+        sink.KeyDown(KeyDownCode(Bindings, VirtualKeyOf(e.key.keysym.sym), PhysicalKey(e.key.keysym.scancode)));
       KeyDownIsRepeat = false;
       break;
     case SDL_KEYUP:
       Held[e.key.keysym.scancode] = false;
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      if (e.button.button != SDL_BUTTON_LEFT) break;
-      LeftButton = e.type == SDL_MOUSEBUTTONDOWN;
-      if (LeftButton) ClickedThisPump = true;
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.button < 1 || e.button.button > std::size(MouseButtonKeys)) break;
+      const size_t b = e.button.button - 1u;
+      Button[b] = e.type == SDL_MOUSEBUTTONDOWN;
+      if (!Button[b]) break;
+      ClickedThisPump[b] = true;
+      // Only a button bound to an action whose presses count makes a
+      // key-down (the fire button is polled, as it always was).
+      if (const int code = MouseDownCode(Bindings, MouseButtonKeys[b]); code != 0 && sink.KeyDown) sink.KeyDown(code);
       break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         if (sink.CloseRequested) sink.CloseRequested();
@@ -415,8 +471,8 @@ private:
         // controller's events stop too (SDL keeps them from a window in the
         // background): its sticks read as let go until they move again.
         Held.fill(false);
-        LeftButton = false;
-        ClickedThisPump = false;
+        Button.fill(false);
+        ClickedThisPump.fill(false);
         PadNow = TPadState();
       }
       break;
@@ -456,8 +512,11 @@ private:
   void* Window = nullptr;
   void* Context = nullptr;
   std::array<bool, SDL_NUM_SCANCODES> Held{};
-  bool LeftButton = false;
-  bool ClickedThisPump = false; // a left press arrived in the latest PumpEvents
+  // The mouse's buttons by SDL's number less one; a press of each that
+  // arrived in the latest PumpEvents.
+  std::array<bool, std::size(MouseButtonKeys)> Button{};
+  std::array<bool, std::size(MouseButtonKeys)> ClickedThisPump{};
+  TKeyBindings Bindings = DefaultKeyBindings();
   std::string Ignored;
   bool RelativeMouse = false;
   TPoint Virtual;

@@ -1,7 +1,8 @@
 // The SDL backend's game controller, on a virtual one: plugged in
 // while the game runs it is taken up, its sticks hold keys and its right
 // stick looks, A and Start press Space and Pause, and unplugged it lets go of
-// everything; plugged in again it works again. Off, nothing of it is read.
+// everything; plugged in again it works again, the same with the keyboard's
+// keys bound elsewhere. Off, nothing of it is read.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/KeyBindings.h"
 #include "platform/Pad.h"
 #include "platform/VirtualPad.h"
 #include "platform/Platform.h"
@@ -49,7 +51,16 @@ TEST(SdlPad, AControllerPluggedInWhilePlayingHoldsKeysLooksAndLetsGoWhenUnplugge
   };
 
   for (int plug = 0; plug < 2; ++plug) {
-    SCOPED_TRACE(plug == 0 ? "plugged in" : "plugged in again");
+    SCOPED_TRACE(plug == 0 ? "plugged in" : "plugged in again, with other keys");
+    if (plug == 1) {
+      // The pad drives the actions whatever keys they are on.
+      TKeyBindings keys = DefaultKeyBindings();
+      keys.Keys[static_cast<size_t>(TAction::Forward)] = {VK_UP};
+      keys.Keys[static_cast<size_t>(TAction::Fire)] = {VK_CONTROL};
+      keys.Keys[static_cast<size_t>(TAction::Jump)] = {VK_RBUTTON};
+      keys.Keys[static_cast<size_t>(TAction::Pause)] = {0x72};
+      p.SetKeyBindings(keys);
+    }
     TVirtualPad pad;
     ASSERT_TRUE(pad.Plug(error)) << error;
     pump();

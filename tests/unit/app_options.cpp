@@ -468,9 +468,14 @@ TEST(OptionTable, HelpListsEveryOptionWithItsTextInOneColumn) {
                        "motion\n"),
             std::string::npos);
   EXPECT_NE(usage.find("\n  --help, --version\n"), std::string::npos);
-  // The keys as well, the new ones among them.
-  for (const char* key : {"W, A, S, D walk", "P or Pause pauses", "F5 quick", "Alt+Enter", "Start pauses"})
+  // The keys as well: every action of the binding table with its default
+  // keys, and those that cannot be bound.
+  for (const char* key :
+       {"\n  forward        W          walk forward\n", "\n  pause          P Pause    pause", "\n  quick-save     F5 ",
+        "\n  fire           mouse1 ", "Alt+Enter", "Escape quits", "Start pauses"})
     EXPECT_NE(usage.find(key), std::string::npos) << key;
+  for (const TActionInfo& action : Actions())
+    EXPECT_NE(usage.find("\n  " + std::string(action.Name) + " "), std::string::npos) << action.Name;
 }
 
 TEST(OptionTable, TheReadmeOptionsTableListsEveryRowInOrderWithItsKeyAndDefault) {

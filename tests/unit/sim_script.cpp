@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/Platform.h"
 #include "state/GameState.h"
 #include "sim/SimScript.h"
 #include "sim/SimState.h"
@@ -40,7 +41,8 @@ TEST(SimScript, ErrorsNameTheLineAndTheFault) {
       {"frame 2147483647", "script:1: bad number '2147483647' (a frame count, 1 to 100000000)"},
       {"frame 2 3", "script:1: usage: frame [N]"},
       {"step", "script:1: usage: step MS"},
-      {"down Q", "script:1: unknown key 'Q'"},
+      {"down QQ", "script:1: unknown key 'QQ'"},
+      {"down scancode:999", "script:1: unknown key 'scancode:999'"},
       {"up 256", "script:1: unknown key '256'"},
       {"mouse 5", "script:1: usage: mouse DX DY"},
       {"cursor 10 y", "script:1: bad number 'y' (pixels, -1000000 to 1000000)"},
@@ -120,8 +122,12 @@ TEST(SimScript, KeyNames) {
   EXPECT_EQ(SimKeyCode("Escape"), 27);
   EXPECT_EQ(SimKeyCode("LBUTTON"), 1);
   EXPECT_EQ(SimKeyCode("255"), 255);
-  EXPECT_EQ(SimKeyCode("0"), -1);
-  EXPECT_EQ(SimKeyCode("F1"), -1);
+  EXPECT_EQ(SimKeyCode("0"), -1) << "a number is a code";
+  // The names the key bindings take.
+  EXPECT_EQ(SimKeyCode("F1"), 0x70);
+  EXPECT_EQ(SimKeyCode("up"), VK_UP);
+  EXPECT_EQ(SimKeyCode("mouse2"), VK_RBUTTON);
+  EXPECT_EQ(SimKeyCode("scancode:26"), PhysicalKey(26));
 }
 
 class SimStateTest : public ::testing::Test {

@@ -17,7 +17,7 @@ void TSimPadBackend::SetButton(TPadButton button, bool down) {
   State.Buttons |= 1u << button;
   // A controller reports a press once: a button already down makes no event.
   if (!was && On)
-    if (const int key = PadButtonKey(button); key != 0) Platform->QueueKeyDown(key);
+    if (const int key = PadButtonKey(button); key != 0) Platform->QueueActionKeyDown(key);
 }
 
 bool TSimPadBackend::KeyHeld(int vk) { return Platform->KeyHeld(vk) || (On && PadHoldsKey(State, vk, DeadZone)); }

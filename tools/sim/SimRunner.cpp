@@ -73,6 +73,8 @@ public:
     p.Active = true;
     p.Minimised = false;
     p.WithGL = Options.Render;
+    p.Bindings = Options.Keys;
+    if (Options.Azerty) p.UseAzertyLayout();
     p.DialogGoesOn = false; // a start-up error ends the run with status 1
     p.BeforeSwap = [this] { CaptureBackBuffer(Capture); };
     GraphicsEnabled = Options.Render;

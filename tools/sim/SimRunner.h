@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/GameOptions.h"
+#include "platform/KeyBindings.h"
 #include "sim/SimScript.h"
 
 struct TSimOptions {
@@ -25,6 +26,8 @@ struct TSimOptions {
   bool Pad = TGameOptions().Pad;
   double PadLookSpeed = TGameOptions().PadLookSpeed;
   double PadDeadZone = TGameOptions().PadDeadZone;
+  TKeyBindings Keys = DefaultKeyBindings(); // the keys of the actions
+  bool Azerty = false;                      // the keyboard's letters as on AZERTY
 };
 
 // Start-up errors end the process with status 1 through the game's own error

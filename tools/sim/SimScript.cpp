@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/Numbers.h"
+#include "platform/KeyBindings.h"
 #include "platform/Pad.h"
 #include "platform/Platform.h"
 #include "world/DataError.h"
@@ -219,6 +220,12 @@ int SimKeyCode(const std::string& name) {
     if (upper == k.Name) return k.Code;
   int64_t code = 0;
   if (WholeNumber(name, 1, 255, code)) return static_cast<int>(code);
+  // Any key the bindings can name: Up, F3, mouse2, scancode:26 ... (a
+  // number is a code, never a digit's key).
+  if (name.find_first_not_of("0123456789-") == std::string::npos) return -1;
+  std::vector<int> keys;
+  std::string error;
+  if (ParseKeyList(name, keys, error) && keys.size() == 1) return keys[0];
   return -1;
 }
 

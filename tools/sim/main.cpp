@@ -24,10 +24,12 @@ namespace {
 
 const char* Usage =
     "usage: vresk-sim [--data DIR] [--seed N] [--screen WxH] [--start-tick T] [--render] [--save-dir DIR]\n"
-    "                 [SOUND] [PAD] SCRIPT\n"
+    "                 [--settings FILE] [--layout us|azerty] [SOUND] [PAD] SCRIPT\n"
     "       vresk-sim [--data DIR] [--render [--shots DIR]] [SOUND] --demo FILE\n"
     "SOUND: --sound runs the sound on a null device; --sound-events lists each frame's effects.\n"
     "PAD: --no-pad, --pad-look-speed DEG, --pad-dead-zone F: the game's controller options.\n"
+    "--settings takes the key bindings (bind-ACTION and keys lines) of a settings file; --layout\n"
+    "says which letter each place of the keyboard writes.\n"
     "SCRIPT may be - for standard input. Besides the keys and the mouse, it drives a game controller:\n"
     "  stick left|right X Y    a stick's position, -32768 to 32767 each way, right and down positive\n"
     "  trigger left|right V    a trigger's travel, 0 to 32767\n"
@@ -57,10 +59,11 @@ int main(int argc, char** argv) {
   std::vector<TArgItem> items;
   std::string error;
   const std::vector<TToolOption> known = {
-      {"--data", true},    {"--seed", true},           {"--screen", true},       {"--start-tick", true},
-      {"--demo", true},    {"--shots", true},          {"--save-dir", true},     {"--render", false},
-      {"--sound", false},  {"--sound-events", false},  {"--help", false},        {"-h", false},
-      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true}};
+      {"--data", true},    {"--seed", true},           {"--screen", true},        {"--start-tick", true},
+      {"--demo", true},    {"--shots", true},          {"--save-dir", true},      {"--render", false},
+      {"--sound", false},  {"--sound-events", false},  {"--help", false},         {"-h", false},
+      {"--no-pad", false}, {"--pad-look-speed", true}, {"--pad-dead-zone", true}, {"--settings", true},
+      {"--layout", true}};
   if (!ParseArgs(std::vector<std::string>(argv + 1, argv + argc), known, items, error)) return UsageError(error);
   for (const TArgItem& item : items) {
     const std::string& arg = item.Option;
@@ -93,6 +96,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--demo" || arg == "--shots") {
       if (value.empty()) return UsageError(arg + " needs a file");
       (arg == "--demo" ? demoPath : shotsDir) = value;
+    } else if (arg == "--settings") {
+      TGameOptions settings;
+      try {
+        ReadSettingsFile(value, settings);
+        options.Keys = KeyBindingsOf(settings);
+      } catch (const TOptionError& e) {
+        return UsageError(e.what());
+      }
+    } else if (arg == "--layout") {
+      if (value != "us" && value != "azerty") return UsageError("bad --layout '" + value + "' (us or azerty)");
+      options.Azerty = value == "azerty";
     } else if (arg == "--render") {
       options.Render = true;
     } else if (arg == "--sound" || arg == "--sound-events") {
