@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "support/Processes.h"
+#include "support/SdlWindow.h"
 
 namespace {
 
@@ -19,21 +20,11 @@ using namespace std::chrono_literals;
 TEST(SdlInput, AClickBetweenTwoFramesIsHeldForOneFrame) {
   TXServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-  ::setenv("DISPLAY", x.Display.c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  TPlatformBackend& p = SetPlatformBackend(MakeSdlBackend());
   std::string error;
-  TWindowDesc desc;
-  desc.Caption = "click";
-  desc.Bounds = {0, 0, 640, 480};
-  ASSERT_TRUE(p.CreateMainWindow(desc, error)) << error;
-  p.ShowMainWindow();
+  ASSERT_TRUE(OpenSdlWindow(x, "click", error)) << error;
+  TPlatformBackend& p = PlatformBackend();
   const TWindowEvents sink;
-  for (int i = 0; i < 200 && !p.WindowActive(); ++i) {
-    p.PumpEvents(false, sink);
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(p.WindowActive());
+  ASSERT_TRUE(WaitUntilActive(p, sink));
 
   // One turn of the game's loop per pump; the click (press and release in
   // one xdotool call, microseconds apart) comes in between two of them.
@@ -71,21 +62,11 @@ TEST(SdlInput, AClickBetweenTwoFramesIsHeldForOneFrame) {
 TEST(SdlInput, TheCursorStaysWhereThePointerIsWhenTheWindowMovesUnderIt) {
   TXServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-  ::setenv("DISPLAY", x.Display.c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  TPlatformBackend& p = SetPlatformBackend(MakeSdlBackend());
   std::string error;
-  TWindowDesc desc;
-  desc.Caption = "cursor";
-  desc.Bounds = {0, 0, 640, 480};
-  ASSERT_TRUE(p.CreateMainWindow(desc, error)) << error;
-  p.ShowMainWindow();
+  ASSERT_TRUE(OpenSdlWindow(x, "cursor", error)) << error;
+  TPlatformBackend& p = PlatformBackend();
   const TWindowEvents sink;
-  for (int i = 0; i < 200 && !p.WindowActive(); ++i) {
-    p.PumpEvents(false, sink);
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(p.WindowActive());
+  ASSERT_TRUE(WaitUntilActive(p, sink));
   auto settle = [&] {
     for (int i = 0; i < 10; ++i) {
       std::this_thread::sleep_for(20ms);

@@ -16,6 +16,7 @@
 #include "platform/VirtualPad.h"
 #include "platform/Platform.h"
 #include "support/Processes.h"
+#include "support/SdlWindow.h"
 
 namespace {
 
@@ -24,15 +25,9 @@ using namespace std::chrono_literals;
 TEST(SdlPad, AControllerPluggedInWhilePlayingHoldsKeysLooksAndLetsGoWhenUnplugged) {
   TXServer x;
   ASSERT_TRUE(x.Ready()) << "Xvfb did not start";
-  ::setenv("DISPLAY", x.Display.c_str(), 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  TPlatformBackend& p = SetPlatformBackend(MakeSdlBackend());
   std::string error;
-  TWindowDesc desc;
-  desc.Caption = "pad";
-  desc.Bounds = {0, 0, 640, 480};
-  ASSERT_TRUE(p.CreateMainWindow(desc, error)) << error;
-  p.ShowMainWindow();
+  ASSERT_TRUE(OpenSdlWindow(x, "pad", error)) << error;
+  TPlatformBackend& p = PlatformBackend();
   std::vector<int> keyDowns;
   std::vector<bool> spaceHeldAtKeyDown;
   TWindowEvents sink;
@@ -40,11 +35,7 @@ TEST(SdlPad, AControllerPluggedInWhilePlayingHoldsKeysLooksAndLetsGoWhenUnplugge
     keyDowns.push_back(vk);
     spaceHeldAtKeyDown.push_back(p.KeyHeld(VK_SPACE));
   };
-  for (int i = 0; i < 200 && !p.WindowActive(); ++i) {
-    p.PumpEvents(false, sink);
-    std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(p.WindowActive());
+  ASSERT_TRUE(WaitUntilActive(p, sink));
   p.SetPad(true, 0.25);
   auto pump = [&] {
     for (int i = 0; i < 3; ++i) p.PumpEvents(false, sink);
