@@ -19,10 +19,16 @@ function(vresk_test name label)
     DISCOVERY_TIMEOUT 60)
   # Discovery takes one value a property; further labels are set on the
   # discovered tests by a script that CTest reads after the discovered list.
+  # A slow test has a time limit of its own, above the suite's default (the
+  # whole walk drawn every way takes about ten minutes on a loaded machine).
   list(LENGTH label labels)
   if(labels GREATER 1)
     set(more ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${more} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${label}\")\nendforeach()\n")
+    set(timeout "")
+    if("slow" IN_LIST label)
+      set(timeout " TIMEOUT 2400")
+    endif()
+    file(WRITE ${more} "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${label}\"${timeout})\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${more})
   endif()
 endfunction()
