@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "render/DrawHelpers.h"
 #include "render/Shortcuts.h"
 
 namespace {
@@ -114,27 +115,9 @@ void CurvePass(GLuint program, GLuint picture, int32_t width, int32_t height, do
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glViewport(0, 0, width, height);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
   gl.UseProgram(program);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(-1, -1);
-  glTexCoord2f(1, 0);
-  glVertex2f(1, -1);
-  glTexCoord2f(1, 1);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, 1);
-  glVertex2f(-1, 1);
-  glEnd();
+  DrawWholeViewportQuad();
   gl.UseProgram(0);
-  glPopMatrix();
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
   glPopAttrib();
 }
 
