@@ -37,6 +37,70 @@ struct TGrid {
 
 TGrid Grid;
 
+// The box round each piece's corners, found once per map.
+struct TPieceBoxes {
+  uint64_t MapSerial = 0;
+  size_t Pieces = 0, Vertices = 0;
+  std::vector<double> Box; // lo x, y, z, hi x, y, z per piece
+  std::vector<char> Finite;
+};
+
+TPieceBoxes Boxes;
+
+void RefreshBoxes() {
+  size_t vertices = 0;
+  for (const auto& piece : GameMap->Objects)
+    if (piece && !piece->Frames.empty()) vertices += piece->Frames[0].size();
+  if (Boxes.MapSerial == GameMap->Serial && Boxes.Pieces == GameMap->Objects.size() && Boxes.Vertices == vertices)
+    return;
+  Boxes.MapSerial = GameMap->Serial;
+  Boxes.Pieces = GameMap->Objects.size();
+  Boxes.Vertices = vertices;
+  Boxes.Box.assign(Boxes.Pieces * 6, 0.0);
+  Boxes.Finite.assign(Boxes.Pieces, 0);
+  for (size_t i = 0; i < Boxes.Pieces; ++i) {
+    const TObjekt* piece = GameMap->Objects[i].get();
+    if (!piece || piece->Frames.empty()) continue;
+    double* b = &Boxes.Box[i * 6];
+    b[0] = b[1] = b[2] = HUGE_VAL;
+    b[3] = b[4] = b[5] = -HUGE_VAL;
+    bool finite = true;
+    for (const TGLVectord3& v : piece->Frames[0]) {
+      const double c[3] = {v.X, v.Y, v.Z};
+      for (int k = 0; k < 3; ++k) {
+        finite = finite && std::isfinite(c[k]);
+        b[k] = std::min(b[k], c[k]);
+        b[3 + k] = std::max(b[3 + k], c[k]);
+      }
+    }
+    Boxes.Finite[i] = finite && !piece->Frames[0].empty();
+  }
+}
+
+// Whether the box lies wholly outside one plane of the view volume
+// (-w <= x, y, z <= w), every corner by a margin far beyond rounding: then
+// nothing inside it covers or shows anywhere on the screen.
+bool OutsideView(const double m[16], const double* lo, const double* hi) {
+  for (int plane = 0; plane < 6; ++plane) {
+    const int axis = plane / 2;
+    const double sign = plane % 2 ? -1.0 : 1.0;
+    bool outside = true;
+    for (int corner = 0; corner < 8 && outside; ++corner) {
+      const double v[3] = {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]};
+      double value = m[15] + sign * m[12 + axis];
+      double scale = std::fabs(m[15]) + std::fabs(m[12 + axis]);
+      for (int k = 0; k < 3; ++k) {
+        const double w = m[4 * k + 3] * v[k], a = m[4 * k + axis] * v[k];
+        value += w + sign * a;
+        scale += std::fabs(w) + std::fabs(a);
+      }
+      outside = value < -1e-4 * scale;
+    }
+    if (outside) return true;
+  }
+  return false;
+}
+
 // A corner through the clip matrix, as normalised device coordinates and the
 // window depth (0 .. 1 over the depth range).
 struct TProjected {
@@ -116,7 +180,7 @@ void Cover(const TProjected* const* v, int n, double margin) {
     const TProjected& q = *v[(k + 1) % n];
     // Inside where nx x + ny y + off >= 0, with (nx, ny) of unit length.
     const double ex = q.X - p.X, ey = q.Y - p.Y;
-    const double len = std::hypot(ex, ey);
+    const double len = std::sqrt(ex * ex + ey * ey);
     if (!(len > 0)) return;
     nx[k] = -ey * sign / len;
     ny[k] = ex * sign / len;
@@ -131,9 +195,25 @@ void Cover(const TProjected* const* v, int n, double margin) {
   int x0, x1, y0, y1;
   CellRange(lo, hi, x0, x1, y0, y1);
   const double hw = 1.0 / GridX, hh = 1.0 / GridY;
+  // Row by row: each edge bounds the centres of the cells it leaves whole on
+  // its inner side from one side; the cells between the bounds are tested
+  // again one by one, so that rounding in the bounds cannot let one in.
   for (int j = y0; j <= y1; ++j) {
     const double cy = CellEdge(j, GridY) + hh;
-    for (int i = x0; i <= x1; ++i) {
+    double from = CellEdge(x0, GridX) + hw, to = CellEdge(x1, GridX) + hw;
+    for (int k = 0; k < n; ++k) {
+      const double rest = ny[k] * cy + off[k] - std::fabs(nx[k]) * hw - std::fabs(ny[k]) * hh;
+      if (nx[k] > 0)
+        from = std::max(from, -rest / nx[k]);
+      else if (nx[k] < 0)
+        to = std::min(to, -rest / nx[k]);
+      else if (rest < 0)
+        to = from - 1;
+    }
+    if (!(from <= to)) continue;
+    const int i0 = std::max(x0, static_cast<int>(std::floor((from - hw + 1) * 0.5 * GridX)) - 1);
+    const int i1 = std::min(x1, static_cast<int>(std::ceil((to - hw + 1) * 0.5 * GridX)) + 1);
+    for (int i = i0; i <= i1; ++i) {
       const double cx = CellEdge(i, GridX) + hw;
       bool inside = true;
       for (int k = 0; k < n && inside; ++k)
@@ -250,11 +330,15 @@ void BuildOcclusion(bool worldFirst) {
     if (!std::isfinite(v)) return;
   Grid.Depth.assign(static_cast<size_t>(GridX) * GridY, Open);
   Grid.Pieces.assign(GameMap->Objects.size(), TPieceSpan{});
-  std::vector<TProjected> corners;
+  RefreshBoxes();
+  static std::vector<TProjected> corners;
   for (size_t index = 0; index < GameMap->Objects.size(); ++index) {
     const TObjekt* piece = GameMap->Objects[index].get();
     TPieceSpan& span = Grid.Pieces[index];
-    if (!piece || piece->Frames.empty()) {
+    // Wholly outside the view: it covers nothing and shows nowhere.
+    const bool outside = piece && Boxes.Finite[index] &&
+                         OutsideView(Grid.Clip, &Boxes.Box[index * 6], &Boxes.Box[index * 6 + 3]);
+    if (!piece || piece->Frames.empty() || outside) {
       span.Hideable = true; // draws nothing
       span.Lo[0] = span.Lo[1] = 2;
       span.Hi[0] = span.Hi[1] = -2;
