@@ -23,8 +23,7 @@
 // ":cullscenery=off", ":gunscissor=off", ":copy=deferred|readback" (how the impostor
 // squares go into their targets),
 // ":reuse=off", ":skip=off", ":worldfirst=off", ":occlude=off" (what the
-// map hides left out), ":sky=off" (the sky's faces the map covers left out)
-// (or "=on"); for example
+// map hides left out) (or "=on"); for example
 // fast:map=immediate:reuse=off.
 // The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
 // with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
@@ -87,7 +86,6 @@ struct TMode {
   bool GunScissor = TRenderShortcuts{}.ScissorGunView;
   bool CullScenery = TRenderShortcuts{}.CullScenery;
   bool Occlude = TRenderShortcuts{}.CullOccluded;
-  bool CoveredSky = TRenderShortcuts{}.SkipCoveredSky;
   TImpostorCopy Copy = TRenderShortcuts{}.ImpostorCopy;
 };
 
@@ -110,7 +108,7 @@ const TMode Modes[] = {
 bool Fresh = false; // --fresh
 // A listed way: a name of Modes, then any of ":map=immediate|arrays|vertexcolour",
 // ":cull=on|off", ":cullscenery=on|off", ":gunscissor=on|off", ":reuse=on|off", ":skip=on|off",
-// ":worldfirst=on|off", ":occlude=on|off", ":sky=on|off", which change that way's setting; false for anything else.
+// ":worldfirst=on|off", ":occlude=on|off", which change that way's setting; false for anything else.
 bool ParseMode(const std::string& text, TMode& mode) {
   size_t colon = std::min(text.find(':'), text.size());
   const std::string base = text.substr(0, colon);
@@ -165,8 +163,6 @@ bool ParseMode(const std::string& text, TMode& mode) {
       mode.WorldFirst = on;
     else if (key == "occlude")
       mode.Occlude = on;
-    else if (key == "sky")
-      mode.CoveredSky = on;
     else
       return false;
   }
@@ -188,7 +184,6 @@ void Select(const TMode& m) {
   RenderShortcuts.ScissorGunView = m.GunScissor;
   RenderShortcuts.CullScenery = m.CullScenery;
   RenderShortcuts.CullOccluded = m.Occlude;
-  RenderShortcuts.SkipCoveredSky = m.CoveredSky;
   RenderShortcuts.ImpostorCopy = m.Copy;
 }
 
@@ -255,7 +250,6 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   run.Hidden.Pieces += OcclusionCounts.Pieces;
   run.Hidden.Scenery += OcclusionCounts.Scenery;
   run.Hidden.Impostors += OcclusionCounts.Impostors;
-  run.Hidden.SkyFaces += OcclusionCounts.SkyFaces;
   run.WorldFirst += WorldFirstFrames - worldFirst;
   Select(Modes[0]);
 }
@@ -420,7 +414,7 @@ int main(int argc, char** argv) {
                 "swapped %.2f ms; %zu frames, impostor passes %llu "
                 "rendered, %llu reused, %llu left out; map pieces first in %llu frames; map pieces per frame %.0f "
                 "drawn in %.0f draws, %.0f left out; behind the map per frame %.1f pieces, %.2f plants and "
-                "decorations, %.2f impostor passes, %.2f sky faces\n",
+                "decorations, %.2f impostor passes\n",
                 mode->Name.c_str(), frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
                 Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.HandedOver), Median(run.Swapped), run.Frames,
                 static_cast<unsigned long long>(run.Counts.Rendered),
@@ -428,7 +422,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(run.WorldFirst), PerFrame(run.Pieces.Drawn, run.Frames),
                 PerFrame(run.Pieces.Draws, run.Frames), PerFrame(run.Pieces.Culled, run.Frames),
                 PerFrame(run.Hidden.Pieces, run.Frames), PerFrame(run.Hidden.Scenery, run.Frames),
-                PerFrame(run.Hidden.Impostors, run.Frames), PerFrame(run.Hidden.SkyFaces, run.Frames));
+                PerFrame(run.Hidden.Impostors, run.Frames));
     std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name.c_str(), frame / 1000,
                 mode->Name.c_str(), floor / 1000);
     std::fflush(stdout);

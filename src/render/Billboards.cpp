@@ -6,7 +6,6 @@
 #include "state/GameState.h"
 #include "render/Camera.h"
 #include "render/DrawHelpers.h"
-#include "render/Occlusion.h"
 #include "render/World.h"
 
 namespace {
@@ -38,12 +37,7 @@ void FaceCameraAndDraw(const TMultiOb& e, GLuint impostor, GLfloat w) {
 
 namespace {
 
-// behindWorld: the map is already drawn and the sky only fills what it left;
-// a face the map covers wherever it could show is then not drawn (its
-// texture is bound all the same, as the literal drawing leaves it).
-void DrawSkyBox(bool behindWorld) {
-  const bool skip = behindWorld && !RenderShortcuts.LiteralFrame && RenderShortcuts.SkipCoveredSky &&
-                    OcclusionReady();
+void DrawSkyBox() {
   glColor3f(0.8f, 0.4f, 0);
   glPushMatrix();
   glTranslatef(static_cast<GLfloat>(PlayerX), static_cast<GLfloat>(PlayerY + SkyBoxRise),
@@ -61,15 +55,6 @@ void DrawSkyBox(bool behindWorld) {
       glRotatef(-180, 0, 0, 1);
     }
     BindForDrawing(TextureAt(SkyboxTextures, k));
-    if (skip) {
-      const double corners[4][3] = {{-h, -h, h}, {-h, -h, -h}, {-h, h, -h}, {-h, h, h}};
-      double m[16];
-      CurrentClip(m);
-      if (PolygonCovered(m, corners, 4)) {
-        ++OcclusionCounts.SkyFaces;
-        continue;
-      }
-    }
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex3f(-h, -h, h);
@@ -88,13 +73,13 @@ void DrawSkyBox(bool behindWorld) {
 
 void DrawSky() {
   glDisable(GL_DEPTH_TEST);
-  DrawSkyBox(false);
+  DrawSkyBox();
   glEnable(GL_DEPTH_TEST);
 }
 
 void DrawSkyBehindWorld() {
   glDepthMask(GL_FALSE);
-  DrawSkyBox(true);
+  DrawSkyBox();
   glDepthMask(GL_TRUE);
 }
 

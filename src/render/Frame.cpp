@@ -152,8 +152,7 @@ void DrawSkyAndMap() {
 void RenderFrame() {
   // What the map hides, found before the impostor passes so that they can
   // leave out what it hides.
-  const bool occlusion = !RenderShortcuts.LiteralFrame &&
-                         (RenderShortcuts.CullOccluded || RenderShortcuts.SkipCoveredSky) && WorldFirstIsSafe();
+  const bool occlusion = !RenderShortcuts.LiteralFrame && RenderShortcuts.CullOccluded && WorldFirstIsSafe();
   BuildOcclusion(occlusion);
   RenderMonsterImpostors();
   RenderGunImpostor();

@@ -7,7 +7,6 @@
 
 #include "state/GameState.h"
 #include "render/Camera.h"
-#include "render/DrawHelpers.h"
 
 TOcclusionCounts OcclusionCounts;
 
@@ -433,55 +432,4 @@ bool BoxHidden(const double m[16], const double lo[3], const double hi[3]) {
     nearest = std::min(nearest, p.D);
   }
   return CellsBelow(l[0], l[1], h[0], h[1], nearest - BoxDepthMargin);
-}
-
-void CurrentClip(double m[16]) {
-  GLfloat p[16], mv[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, p);
-  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-  for (int k = 0; k < 16; ++k) m[k] = p[k];
-  double v[16];
-  for (int k = 0; k < 16; ++k) v[k] = mv[k];
-  Multiply(m, v);
-}
-
-bool PolygonCovered(const double m[16], const double (*corners)[3], size_t count) {
-  if (!Grid.Ready || count == 0 || count > 8) return false;
-  // The polygon in clip coordinates, cut where it passes behind the near
-  // plane (z + w >= 0), a little beyond it so that what remains holds all
-  // the driver keeps.
-  double in[9][4], out[9][4];
-  size_t n = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const double x = corners[k][0], y = corners[k][1], z = corners[k][2];
-    for (int r = 0; r < 4; ++r) in[n][r] = m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r];
-    ++n;
-  }
-  constexpr double Beyond = 1e-6;
-  size_t kept = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const double* p = in[k];
-    const double* q = in[(k + 1) % n];
-    const double fp = p[2] + p[3] + Beyond, fq = q[2] + q[3] + Beyond;
-    if (!std::isfinite(fp) || !std::isfinite(fq)) return false;
-    if (fp >= 0) std::copy(p, p + 4, out[kept++]);
-    if ((fp >= 0) != (fq >= 0)) {
-      const double t = fp / (fp - fq);
-      for (int r = 0; r < 4; ++r) out[kept][r] = p[r] + t * (q[r] - p[r]);
-      ++kept;
-    }
-  }
-  if (kept == 0) return true; // wholly behind the near plane
-  double l[2] = {HUGE_VAL, HUGE_VAL}, h[2] = {-HUGE_VAL, -HUGE_VAL};
-  for (size_t k = 0; k < kept; ++k) {
-    const double w = out[k][3];
-    if (!(w > 1e-3)) return CellsBelow(-1, -1, 1, 1, 1.5);
-    const double x = out[k][0] / w, y = out[k][1] / w;
-    if (!std::isfinite(x) || !std::isfinite(y)) return CellsBelow(-1, -1, 1, 1, 1.5);
-    l[0] = std::min(l[0], x);
-    l[1] = std::min(l[1], y);
-    h[0] = std::max(h[0], x);
-    h[1] = std::max(h[1], y);
-  }
-  return CellsBelow(l[0], l[1], h[0], h[1], 1.5);
 }

@@ -3,8 +3,8 @@
 // a depth that every presented pixel of the cell is certain to be nearer
 // than. Whatever lies farther than that in every cell it can reach puts no
 // fragment through the depth test, so it can be left out without changing a
-// pixel: map pieces, plants, decorations, the impostor passes of monsters
-// and gores, and the faces of the sky wherever the map covers them.
+// pixel: map pieces, plants, decorations and the impostor passes of
+// monsters and gores.
 //
 // Every bound is widened far beyond the rounding of the driver's
 // single-precision transform, its snapping of corners to the sub-pixel grid
@@ -34,16 +34,10 @@ bool MapPieceHidden(size_t index);
 // Whether every point of the box lo .. hi, taken through the clip matrix m,
 // lies behind the map (or outside the view) wherever it could show.
 bool BoxHidden(const double m[16], const double lo[3], const double hi[3]);
-// Whether the map covers every pixel the convex polygon of these corners,
-// taken through the clip matrix m, can reach; for a surface that lies behind
-// every piece, as the sky does.
-bool PolygonCovered(const double m[16], const double (*corners)[3], size_t count);
-// The clip matrix of GL's current projection and modelview matrices.
-void CurrentClip(double m[16]);
 
 // What was left out since the counts were last reset (for the tests and the
 // benchmarks).
 struct TOcclusionCounts {
-  uint64_t Frames = 0, Pieces = 0, Scenery = 0, Impostors = 0, SkyFaces = 0;
+  uint64_t Frames = 0, Pieces = 0, Scenery = 0, Impostors = 0;
 };
 extern TOcclusionCounts OcclusionCounts;

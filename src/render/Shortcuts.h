@@ -70,9 +70,6 @@ struct TRenderShortcuts {
   // they could show are left out (render/Occlusion.h); their fragments would
   // all fail the depth test.
   bool CullOccluded = true;
-  // With the map before the sky: the faces of the sky box that the map
-  // covers wherever they could show are not drawn.
-  bool SkipCoveredSky = true;
 };
 
 extern TRenderShortcuts RenderShortcuts;

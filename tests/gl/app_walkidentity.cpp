@@ -59,17 +59,15 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     EXPECT_GT(SceneryCounts.Culled, 0u);
     EXPECT_GT(SceneryCounts.Drawn, 0u);
     EXPECT_GT(gores, 10);
-    // What the map hides is left out along the walk: pieces, sky faces and
+    // What the map hides is left out along the walk: pieces, scenery and
     // impostor passes all occur.
     EXPECT_GT(OcclusionCounts.Pieces, 0u);
-    EXPECT_GT(OcclusionCounts.SkyFaces, 0u);
+    EXPECT_GT(OcclusionCounts.Scenery, 0u);
     EXPECT_GT(OcclusionCounts.Impostors, 0u);
-    std::printf(
-        "hidden behind the map: %llu map pieces, %llu plants and decorations, %llu impostor passes, %llu sky "
-        "faces\n",
-        static_cast<unsigned long long>(OcclusionCounts.Pieces), static_cast<unsigned long long>(OcclusionCounts.Scenery),
-        static_cast<unsigned long long>(OcclusionCounts.Impostors),
-        static_cast<unsigned long long>(OcclusionCounts.SkyFaces));
+    std::printf("hidden behind the map: %llu map pieces, %llu plants and decorations, %llu impostor passes\n",
+                static_cast<unsigned long long>(OcclusionCounts.Pieces),
+                static_cast<unsigned long long>(OcclusionCounts.Scenery),
+                static_cast<unsigned long long>(OcclusionCounts.Impostors));
     std::printf(
         "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
         "map pieces: %llu drawn, %llu left out, %llu draws\n",

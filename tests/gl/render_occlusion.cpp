@@ -75,7 +75,7 @@ TEST_F(Occlusion, OnlyWhatLiesBehindTheMapWhereverItCouldShowIsHidden) {
   EXPECT_FALSE(MapPieceHidden(1));
 }
 
-TEST_F(Occlusion, BoxesAndTheSkyAreLeftOutOnlyWhereTheMapCoversThem) {
+TEST_F(Occlusion, BoxesAreHiddenOnlyWhereTheMapCoversThem) {
   BuildOcclusion(true);
   ASSERT_TRUE(OcclusionReady());
   const double* clip = OcclusionClip();
@@ -90,16 +90,6 @@ TEST_F(Occlusion, BoxesAndTheSkyAreLeftOutOnlyWhereTheMapCoversThem) {
       {"a box round the eye", {-1, -1, -9}, {1, 1, 1}, false},
   };
   for (const auto& b : boxes) EXPECT_EQ(BoxHidden(clip, b.Lo, b.Hi), b.Hidden) << b.What;
-
-  // Far behind the wall: a square within its outline, and one wider.
-  const double inside[4][3] = {{-10, -10, -50}, {10, -10, -50}, {10, 10, -50}, {-10, 10, -50}};
-  const double wider[4][3] = {{-30, -10, -50}, {30, -10, -50}, {30, 10, -50}, {-30, 10, -50}};
-  // A face of the sky that passes behind the eye is cut at the near plane:
-  // what remains ahead lies within the wall's outline here.
-  const double passing[4][3] = {{-0.5, -0.5, 10}, {0.5, -0.5, 10}, {0.5, 0.5, -50}, {-0.5, 0.5, -50}};
-  EXPECT_TRUE(PolygonCovered(clip, inside, 4));
-  EXPECT_FALSE(PolygonCovered(clip, wider, 4));
-  EXPECT_FALSE(PolygonCovered(clip, passing, 4));
 }
 
 } // namespace
