@@ -385,10 +385,11 @@ void BuildOcclusion(bool worldFirst) {
         span.Hi[1] = std::max(span.Hi[1], p->Y);
         span.Nearest = std::min(span.Nearest, p->D);
       }
-      // A sliver without a usable slope shows wherever it is.
+      // A sliver without a usable slope: the driver's depths across it are
+      // not bounded by its corners', so the piece is never hidden.
       if (!std::isfinite(margin)) {
         previousUsable = false;
-        if (std::fabs((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X)) > 1e-14) span.Hideable = false;
+        span.Hideable = false;
         continue;
       }
       span.Margin = std::max(span.Margin, margin);
