@@ -104,7 +104,7 @@ bool OutsideView(const double m[16], const double* lo, const double* hi) {
 // window depth (0 .. 1 over the depth range).
 struct TProjected {
   double X, Y, D;
-  bool InFront;  // in front of the near plane by a margin
+  bool InFront;   // in front of the near plane by a margin
   bool BeforeFar; // before the far plane by a margin
 };
 
@@ -400,8 +400,7 @@ void BuildOcclusion(bool worldFirst) {
       const TProjected* triangle[3] = {&a, &b, &c};
       Cover(triangle, 3, margin);
       const TProjected* quad[4];
-      if (previousUsable && JoinedQuad(previous, vi, corners, quad))
-        Cover(quad, 4, std::max(margin, previousMargin));
+      if (previousUsable && JoinedQuad(previous, vi, corners, quad)) Cover(quad, 4, std::max(margin, previousMargin));
       previousUsable = true;
       std::copy(vi, vi + 3, previous);
       previousMargin = margin;
@@ -423,8 +422,7 @@ bool BoxHidden(const double m[16], const double lo[3], const double hi[3]) {
   if (!Grid.Ready) return false;
   double l[2] = {HUGE_VAL, HUGE_VAL}, h[2] = {-HUGE_VAL, -HUGE_VAL}, nearest = HUGE_VAL;
   for (int corner = 0; corner < 8; ++corner) {
-    const TProjected p =
-        Project(m, corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]);
+    const TProjected p = Project(m, corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]);
     if (!p.InFront) return false;
     l[0] = std::min(l[0], p.X);
     l[1] = std::min(l[1], p.Y);
