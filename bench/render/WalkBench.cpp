@@ -22,7 +22,8 @@
 // or ":map=vertexcolour" (how the map pieces are sent), ":cull=off",
 // ":cullscenery=off", ":gunscissor=off", ":copy=deferred|readback" (how the impostor
 // squares go into their targets),
-// ":reuse=off", ":skip=off", ":worldfirst=off" (or "=on"); for example
+// ":reuse=off", ":skip=off", ":worldfirst=off", ":occlude=off" (what the
+// map hides left out) (or "=on"); for example
 // fast:map=immediate:reuse=off.
 // The ways scale-0.75, scale-0.5, scale-0.25 and bright are the fast frame
 // with the render scale at 0.75, 0.5 or 0.25 (scaled up linearly;
@@ -42,6 +43,7 @@
 #include "assets/Renderer.h"
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "render/Occlusion.h"
 #include "render/ScaledView.h"
 #include "render/ViewSettings.h"
 #include "render/World.h"
@@ -83,6 +85,7 @@ struct TMode {
   bool Cull = TRenderShortcuts{}.CullMapPieces;
   bool GunScissor = TRenderShortcuts{}.ScissorGunView;
   bool CullScenery = TRenderShortcuts{}.CullScenery;
+  bool Occlude = TRenderShortcuts{}.CullOccluded;
   TImpostorCopy Copy = TRenderShortcuts{}.ImpostorCopy;
 };
 
@@ -105,7 +108,7 @@ const TMode Modes[] = {
 bool Fresh = false; // --fresh
 // A listed way: a name of Modes, then any of ":map=immediate|arrays|vertexcolour",
 // ":cull=on|off", ":cullscenery=on|off", ":gunscissor=on|off", ":reuse=on|off", ":skip=on|off",
-// ":worldfirst=on|off", which change that way's setting; false for anything else.
+// ":worldfirst=on|off", ":occlude=on|off", which change that way's setting; false for anything else.
 bool ParseMode(const std::string& text, TMode& mode) {
   size_t colon = std::min(text.find(':'), text.size());
   const std::string base = text.substr(0, colon);
@@ -158,6 +161,8 @@ bool ParseMode(const std::string& text, TMode& mode) {
       mode.Skip = on;
     else if (key == "worldfirst")
       mode.WorldFirst = on;
+    else if (key == "occlude")
+      mode.Occlude = on;
     else
       return false;
   }
@@ -178,6 +183,7 @@ void Select(const TMode& m) {
   RenderShortcuts.CullMapPieces = m.Cull;
   RenderShortcuts.ScissorGunView = m.GunScissor;
   RenderShortcuts.CullScenery = m.CullScenery;
+  RenderShortcuts.CullOccluded = m.Occlude;
   RenderShortcuts.ImpostorCopy = m.Copy;
 }
 
@@ -187,6 +193,7 @@ struct TRun {
   std::vector<std::string> Stretches; // in walk order
   TImpostorCounts Counts;
   TMapPieceCounts Pieces;
+  TOcclusionCounts Hidden;
   uint64_t WorldFirst = 0;
   size_t Frames = 0;
 };
@@ -196,6 +203,7 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   Select(mode);
   ImpostorCounts = {};
   MapPieceCounts = {};
+  OcclusionCounts = {};
   const uint64_t worldFirst = WorldFirstFrames;
   TClock::time_point start;
   // Up to here the frame is drawn (finished); the rest of it is the swap.
@@ -239,6 +247,9 @@ void PlayWalk(const TMode& mode, double stepMs, double untilMs, TRun& run) {
   run.Pieces.Drawn += MapPieceCounts.Drawn;
   run.Pieces.Culled += MapPieceCounts.Culled;
   run.Pieces.Draws += MapPieceCounts.Draws;
+  run.Hidden.Pieces += OcclusionCounts.Pieces;
+  run.Hidden.Scenery += OcclusionCounts.Scenery;
+  run.Hidden.Impostors += OcclusionCounts.Impostors;
   run.WorldFirst += WorldFirstFrames - worldFirst;
   Select(Modes[0]);
 }
@@ -402,13 +413,16 @@ int main(int argc, char** argv) {
                 "slowest stretch %.2f x (%s), 95th percentile frame %.2f ms; drawn %.2f ms (handed over after %.2f), "
                 "swapped %.2f ms; %zu frames, impostor passes %llu "
                 "rendered, %llu reused, %llu left out; map pieces first in %llu frames; map pieces per frame %.0f "
-                "drawn in %.0f draws, %.0f left out\n",
+                "drawn in %.0f draws, %.0f left out; behind the map per frame %.1f pieces, %.2f plants and "
+                "decorations, %.2f impostor passes\n",
                 mode->Name.c_str(), frame, 1000 / frame, floor, frame / floor, start, worst, worstStretch.c_str(),
                 Quantile(run.Frame, 0.95), Median(run.Drawn), Median(run.HandedOver), Median(run.Swapped), run.Frames,
                 static_cast<unsigned long long>(run.Counts.Rendered),
                 static_cast<unsigned long long>(run.Counts.Reused), static_cast<unsigned long long>(run.Counts.Skipped),
                 static_cast<unsigned long long>(run.WorldFirst), PerFrame(run.Pieces.Drawn, run.Frames),
-                PerFrame(run.Pieces.Draws, run.Frames), PerFrame(run.Pieces.Culled, run.Frames));
+                PerFrame(run.Pieces.Draws, run.Frames), PerFrame(run.Pieces.Culled, run.Frames),
+                PerFrame(run.Hidden.Pieces, run.Frames), PerFrame(run.Hidden.Scenery, run.Frames),
+                PerFrame(run.Hidden.Impostors, run.Frames));
     std::printf("figure: walk.%s.frame %.6f\nfigure: walk.%s.floor %.6f\n", mode->Name.c_str(), frame / 1000,
                 mode->Name.c_str(), floor / 1000);
     std::fflush(stdout);

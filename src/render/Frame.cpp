@@ -12,6 +12,7 @@
 #include "render/Camera.h"
 #include "render/Hud.h"
 #include "render/Impostors.h"
+#include "render/Occlusion.h"
 #include "render/ScaledView.h"
 #include "render/World.h"
 
@@ -149,6 +150,10 @@ void DrawSkyAndMap() {
 } // namespace
 
 void RenderFrame() {
+  // What the map hides, found before the impostor passes so that they can
+  // leave out what it hides.
+  const bool occlusion = !RenderShortcuts.LiteralFrame && RenderShortcuts.CullOccluded && WorldFirstIsSafe();
+  BuildOcclusion(occlusion);
   RenderMonsterImpostors();
   RenderGunImpostor();
   RenderGoreImpostors();
@@ -168,4 +173,5 @@ void RenderFrame() {
   DrawGunImpostor();
   DrawDamageOverlay();
   DrawMapTitle();
+  ClearOcclusion();
 }

@@ -6,6 +6,8 @@
 #include "state/GameState.h"
 #include "render/Billboards.h"
 #include "render/Camera.h"
+#include "render/Occlusion.h"
+#include "render/Shortcuts.h"
 
 namespace {
 
@@ -44,5 +46,17 @@ bool BillboardMayShow(double x, double y, double z, double w) {
 bool ImpostorMayShow(const TMultiOb& e, bool gore) {
   const TBillboardPlacement* place = gore ? GoreBillboard(e.Kind) : &MonsterBillboard;
   if (!place) return true;
-  return BillboardMayShow(e.Position.X, e.Position.Y + place->Rise, e.Position.Z, place->HalfWidth);
+  const double x = e.Position.X, y = e.Position.Y + place->Rise, z = e.Position.Z, w = place->HalfWidth;
+  if (!BillboardMayShow(x, y, z, w)) return false;
+  // Behind the map wherever its quad could show: the billboard is drawn after
+  // the map and each of its fragments fails the depth test.
+  if (RenderShortcuts.CullOccluded && OcclusionReady()) {
+    const double r = w * std::sqrt(2.0) * 1.01 + 0.01;
+    const double lo[3] = {x - r, y + w - r, z - r}, hi[3] = {x + r, y + w + r, z + r};
+    if (std::isfinite(r) && BoxHidden(OcclusionClip(), lo, hi)) {
+      ++OcclusionCounts.Impostors;
+      return false;
+    }
+  }
+  return true;
 }

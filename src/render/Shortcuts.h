@@ -65,6 +65,11 @@ struct TRenderShortcuts {
   // (a scissor round the texels its model can cover); the others have alpha
   // 0, which the alpha test drops.
   bool ScissorGunView = true;
+  // With the map before the sky: map pieces, plants, decorations and the
+  // impostor passes of monsters and gores that lie behind the map wherever
+  // they could show are left out (render/Occlusion.h); their fragments would
+  // all fail the depth test.
+  bool CullOccluded = true;
 };
 
 extern TRenderShortcuts RenderShortcuts;

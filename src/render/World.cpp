@@ -9,6 +9,7 @@
 #include "state/GameState.h"
 #include "game/FloorQuery.h"
 #include "render/DrawHelpers.h"
+#include "render/Occlusion.h"
 
 void DrawModelFrame(const TObjekt& M, int32_t f) {
   if (M.Frames.empty()) return;
@@ -191,7 +192,9 @@ void BuildArrays(bool cull) {
   const bool exactColours = RenderShortcuts.MapPieceDraw == TMapPieceDraw::Arrays;
   TImmediateColourPath path;
   path.Colour(); // DrawWorld's white
-  for (const auto& piece : GameMap->Objects) {
+  const bool occlude = RenderShortcuts.CullOccluded;
+  for (size_t index = 0; index < GameMap->Objects.size(); ++index) {
+    const auto& piece = GameMap->Objects[index];
     if (!piece) continue;
     const GLuint texture = TextureAt(WorldTextures, piece->TextureIndex);
     const bool hasFrame = !piece->Frames.empty();
@@ -227,10 +230,14 @@ void BuildArrays(bool cull) {
     }
     const bool perCorner = exactColours ? path.Piece(texture, hasFrame, corners) : true;
     const bool inView = corners > 0 && (!cull || !finite || !OutsideView(m, lo, hi));
-    if (!inView) {
+    // Behind other pieces wherever it could show: its fragments would all
+    // fail the depth test. The colour path above has seen it all the same.
+    const bool hidden = inView && occlude && MapPieceHidden(index);
+    if (!inView || hidden) {
       Arrays.Positions.resize(static_cast<size_t>(first) * 3);
       Arrays.TexCoords.resize(static_cast<size_t>(first) * 2);
-      MapPieceCounts.Culled += corners > 0;
+      MapPieceCounts.Culled += corners > 0 && !hidden;
+      OcclusionCounts.Pieces += hidden;
       continue;
     }
     const GLfloat colour[3] = {static_cast<GLfloat>(piece->Color.X), static_cast<GLfloat>(piece->Color.Y),
@@ -397,8 +404,11 @@ void DrawScenery(const TEntityList& list, const std::vector<TSceneryTint>& tints
   // they would; what a left-out one would have left current (its colour,
   // its skin) is set afresh by the overlay before anything uses it.
   const bool cull = !RenderShortcuts.LiteralFrame && RenderShortcuts.CullScenery;
+  // Behind the map wherever it could show: every fragment fails the depth
+  // test, so leaving it out changes no pixel either.
+  const bool occlude = !RenderShortcuts.LiteralFrame && RenderShortcuts.CullOccluded && OcclusionReady();
   GLfloat projection[16];
-  if (cull) glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  if (cull || occlude) glGetFloatv(GL_PROJECTION_MATRIX, projection);
   for (size_t i = 0; i < list.size(); ++i) {
     const TMultiOb* e = list[i].get();
     if (!e) continue;
@@ -415,13 +425,14 @@ void DrawScenery(const TEntityList& list, const std::vector<TSceneryTint>& tints
     glScalef(static_cast<GLfloat>(e->Scale.X), static_cast<GLfloat>(e->Scale.Y),
              static_cast<GLfloat>(e->Scale.Z));
     double lo[3], hi[3], m[16];
-    if (cull && FrameBox(*model, frame, lo, hi)) {
+    if ((cull || occlude) && FrameBox(*model, frame, lo, hi)) {
       GLfloat modelview[16];
       glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
       ClipMatrix(projection, modelview, m);
-      if (OutsideView(m, lo, hi)) {
+      const bool outside = cull && OutsideView(m, lo, hi);
+      if (outside || (occlude && BoxHidden(m, lo, hi))) {
         glPopMatrix();
-        ++SceneryCounts.Culled;
+        ++(outside ? SceneryCounts.Culled : OcclusionCounts.Scenery);
         continue;
       }
     }

@@ -49,11 +49,11 @@ struct TLevelStart {
   X(int32_t, ViewWidth, 0, 0, "pixels; the form's width: the screen's at StartMap, then the window's", \
     "assets/Startup app/WindowPlacement game/SaveGame",                                                \
     "app/MouseLook app/Screenshot render/Crosshair render/Frame render/Hud "                           \
-    "render/ImpostorVisibility render/ScaledView")                                                     \
+    "render/ImpostorVisibility render/Occlusion render/ScaledView")                                    \
   X(int32_t, ViewHeight, 0, 0, "pixels; the form's height, taken with ViewWidth",                      \
     "assets/Startup app/WindowPlacement game/SaveGame",                                                \
     "app/MouseLook app/Screenshot render/Crosshair render/Frame render/Hud render/ImpostorSquare "     \
-    "render/ImpostorVisibility render/ScaledView")                                                     \
+    "render/ImpostorVisibility render/Occlusion render/ScaledView")                                    \
   /* Clock */                                                                                          \
   X(int32_t, TickNow, 0, 1, "tick sampled at the start of each frame", "app/FrameLoop",                \
     "game/Animation")                                                                                  \
@@ -92,10 +92,10 @@ struct TLevelStart {
     "size sets MouseRetake", "app/FrameLoop", "app/FrameLoop")                                         \
   X(double, CameraYaw, 0, 6, "degrees; view heading, -MouseYaw, wrapped once into 0..360",             \
     "app/MouseLook assets/Startup game/Monsters",                                                      \
-    "render/Frame render/Billboards render/ImpostorVisibility game/Controls game/Combat "              \
-    "sound/SoundEvents")                                                                               \
+    "render/Frame render/Billboards render/ImpostorVisibility render/Occlusion game/Controls "         \
+    "game/Combat sound/SoundEvents")                                                                   \
   X(double, CameraPitch, 0, 7, "degrees; view pitch, -MousePitch", "app/MouseLook",                    \
-    "render/Frame render/ImpostorVisibility")                                                          \
+    "render/Frame render/ImpostorVisibility render/Occlusion")                                         \
   /* Player */                                                                                         \
   X(double, PlayerX, 0, 3, "map units; player position X", "assets/Startup game/Controls game/Physics", \
     "render game sound/SoundEvents")                                                                   \

@@ -14,6 +14,7 @@
 
 #include "render/Frame.h"
 #include "render/Impostors.h"
+#include "render/Occlusion.h"
 #include "render/World.h"
 #include "support/FrameCompare.h"
 #include "support/Walk.h"
@@ -40,6 +41,7 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     ImpostorCounts = {};
     MapPieceCounts = {};
     SceneryCounts = {};
+    OcclusionCounts = {};
     const uint64_t worldFirstBefore = WorldFirstFrames;
     TFrameComparison comparison(std::string("the walk, ") + way.What);
     const int gores = CompareAlongWalk(walk, 1e300, comparison, Width, Height);
@@ -57,6 +59,15 @@ TEST(RenderWalk, FastFramesStayWithinTheirToleranceOfTheLiteralPicturesAllAlongT
     EXPECT_GT(SceneryCounts.Culled, 0u);
     EXPECT_GT(SceneryCounts.Drawn, 0u);
     EXPECT_GT(gores, 10);
+    // What the map hides is left out along the walk: pieces, scenery and
+    // impostor passes all occur.
+    EXPECT_GT(OcclusionCounts.Pieces, 0u);
+    EXPECT_GT(OcclusionCounts.Scenery, 0u);
+    EXPECT_GT(OcclusionCounts.Impostors, 0u);
+    std::printf("hidden behind the map: %llu map pieces, %llu plants and decorations, %llu impostor passes\n",
+                static_cast<unsigned long long>(OcclusionCounts.Pieces),
+                static_cast<unsigned long long>(OcclusionCounts.Scenery),
+                static_cast<unsigned long long>(OcclusionCounts.Impostors));
     std::printf(
         "%d frames, %d with gore; impostor passes: %llu rendered, %llu reused, %llu left out; "
         "map pieces: %llu drawn, %llu left out, %llu draws\n",
