@@ -27,13 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // A whole demo is exactly what the writer makes of it; a cut one is its
-  // whole turns, which the file begins with.
+  // whole turns, which the file begins with. The writer writes the current
+  // format version: an older demo comes back with that version in its header
+  // (bytes 8 to 11) and, whole, with the checksum made again.
   const std::string written = DemoBytes(demo);
+  std::string expected = bytes;
+  for (int i = 0; i < 4; ++i) expected[8 + static_cast<size_t>(i)] = static_cast<char>(DemoVersion >> (8 * i));
   if (!demo.Cut) {
-    FUZZ_CHECK(written == bytes, "the writer does not give back the bytes that were read");
+    const uint32_t crc = Crc32(expected.data(), size - 4);
+    for (int i = 0; i < 4; ++i) expected[size - 4 + static_cast<size_t>(i)] = static_cast<char>(crc >> (8 * i));
+    FUZZ_CHECK(written == expected, "the writer does not give back the bytes that were read");
   } else {
     const std::string turns = written.substr(0, written.size() - 9);
-    FUZZ_CHECK(turns.size() < bytes.size() && bytes.compare(0, turns.size(), turns) == 0,
+    FUZZ_CHECK(turns.size() < expected.size() && expected.compare(0, turns.size(), turns) == 0,
                "a cut demo is not the whole turns its file begins with");
     FUZZ_CHECK(bytes[turns.size()] == static_cast<char>(TDemoTag::Turn), "a cut demo ends before a turn");
   }
