@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support/Processes.h"
+#include "support/Screenshot.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -16,6 +17,22 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string GamePath = VRESK_BIN_DIR "/vresk";
+
+// Waits until the game has presented its first frame (its picture covers
+// the screen's corners, which were the black root window): the steps below
+// are timed from it, also in a build that is slow to start.
+bool FirstFramePresented(TXServer& x, const std::string& file) {
+  for (int i = 0; i < 150; ++i) {
+    x.Shell("import -window root " + file);
+    try {
+      TShot s;
+      s.Picture = ReadPicture(file);
+      if (s.Valid() && !Black(s.At(5, 5)) && !Black(s.At(1914, 1074))) return true;
+    } catch (const std::exception&) {}
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
 
 double MouseYawIn(const std::string& dump) {
   const size_t at = dump.find("\"MouseYaw\":");
@@ -49,6 +66,7 @@ TEST(GameMouse, TheRelativeMouseLosesNothingAndNoModeJumpsOnWindowChangesOrFocus
     TProcess game({GamePath, "--mouse", c.Mode, "--record", demo}, env, tmp.File("out"), tmp.File("err"));
     const std::string id = WaitForWindow(x, game, "Vresk 3");
     ASSERT_FALSE(id.empty()) << ReadText(tmp.File("err"));
+    ASSERT_TRUE(FirstFramePresented(x, tmp.File("shot.png"))) << ReadText(tmp.File("err"));
     std::this_thread::sleep_for(700ms);
     x.Shell("xdotool mousemove_relative -- 720 0");
     std::this_thread::sleep_for(300ms);

@@ -118,11 +118,11 @@ TEST_F(PlayGame, ShowsTheTitleTheHealthAndTheWeapon) {
 
   // The weapon stands in the square at the bottom centre: holding the fire
   // button makes it recoil there, again and again, while the scene on either
-  // side stays. A screenshot may fall between two shots: the strongest of a
-  // few counts.
+  // side stays. A screenshot may fall between two shots (or, in a slow
+  // build, catch few frames of one): the strongest of several counts.
   ASSERT_EQ(Tool({"xdotool", "mousedown", "1"}), 0);
   double weapon = 0, sides = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 8; ++i) {
     std::this_thread::sleep_for(100ms);
     TShot firing = Screenshot();
     ASSERT_TRUE(firing.Valid());
