@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "FuzzCheck.h"
+#include "platform/Platform.h"
 #include "sim/SimScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,13 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (c.Op) {
     case TSimOp::Down:
     case TSimOp::Up:
-    case TSimOp::KeyDown: FUZZ_CHECK(c.A >= 1 && c.A <= 255, at + ": key " + std::to_string(c.A)); break;
+    case TSimOp::KeyDown:
+      // A key by name or a mouse button (1 to 255), or one by its place.
+      FUZZ_CHECK((c.A >= 1 && c.A <= 255) || IsPhysicalKey(c.A), at + ": key " + std::to_string(c.A));
+      break;
     case TSimOp::Step:
     case TSimOp::Frame:
     case TSimOp::Wait: FUZZ_CHECK(c.A >= (c.Op == TSimOp::Frame ? 1 : 0), at + ": " + std::to_string(c.A)); break;
-    case TSimOp::Set:
-      FUZZ_CHECK(c.Refs.size() == 1 && SimRefSettable(c.Refs[0]), at + ": set");
-      break;
+    case TSimOp::Set: FUZZ_CHECK(c.Refs.size() == 1 && SimRefSettable(c.Refs[0]), at + ": set"); break;
     case TSimOp::Print: FUZZ_CHECK(!c.Refs.empty(), at + ": print without names"); break;
     case TSimOp::Shot: FUZZ_CHECK(!c.File.empty(), at + ": shot without a file"); break;
     default: break;
