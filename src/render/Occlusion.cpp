@@ -7,6 +7,7 @@
 
 #include "state/GameState.h"
 #include "render/Camera.h"
+#include "render/ViewVolume.h"
 
 TOcclusionCounts OcclusionCounts;
 
@@ -74,30 +75,6 @@ void RefreshBoxes() {
     }
     Boxes.Finite[i] = finite && !piece->Frames[0].empty();
   }
-}
-
-// Whether the box lies wholly outside one plane of the view volume
-// (-w <= x, y, z <= w), every corner by a margin far beyond rounding: then
-// nothing inside it covers or shows anywhere on the screen.
-bool OutsideView(const double m[16], const double* lo, const double* hi) {
-  for (int plane = 0; plane < 6; ++plane) {
-    const int axis = plane / 2;
-    const double sign = plane % 2 ? -1.0 : 1.0;
-    bool outside = true;
-    for (int corner = 0; corner < 8 && outside; ++corner) {
-      const double v[3] = {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]};
-      double value = m[15] + sign * m[12 + axis];
-      double scale = std::fabs(m[15]) + std::fabs(m[12 + axis]);
-      for (int k = 0; k < 3; ++k) {
-        const double w = m[4 * k + 3] * v[k], a = m[4 * k + axis] * v[k];
-        value += w + sign * a;
-        scale += std::fabs(w) + std::fabs(a);
-      }
-      outside = value < -1e-4 * scale;
-    }
-    if (outside) return true;
-  }
-  return false;
 }
 
 // A corner through the clip matrix, as normalised device coordinates and the
